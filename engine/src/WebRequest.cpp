@@ -1,0 +1,369 @@
+#include "engine/WebRequest.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <deque>
+#include <stdexcept>
+#include <string_view>
+#include <unordered_map>
+
+#ifndef BEATSTAGE_APP_NAME
+#define BEATSTAGE_APP_NAME "beatstage"
+#endif
+#ifndef BEATSTAGE_VERSION
+#define BEATSTAGE_VERSION "0"
+#endif
+
+namespace Engine {
+
+struct WebRequest::Transfer {
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    Transfer() = default;
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+    ~Transfer() {
+        // Callers detach the handle from the multi first; cleanup would do it
+        // anyway, but relying on that hides ordering bugs.
+        if (easy != nullptr) curl_easy_cleanup(easy);
+        curl_slist_free_all(headers);
+    }
+};
+
+namespace {
+
+const char* const ABORTED = "aborted";
+
+// The frame loop's view of every transfer. Requests on the network and
+// requests whose callbacks are still owed are held here, which is what keeps
+// them alive after their callers let go.
+struct PumpState {
+    bool curlReady = false;
+    CURLM* multi = nullptr;
+    std::unordered_map<CURL*, std::shared_ptr<WebRequest>> active;
+    std::deque<std::shared_ptr<WebRequest>> completed;
+
+    PumpState() = default;
+    PumpState(const PumpState&) = delete;
+    PumpState& operator=(const PumpState&) = delete;
+    ~PumpState();
+};
+
+PumpState& State() {
+    static PumpState state;
+    return state;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+bool IsHeaderNameChar(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte > 0x20 && byte < 0x7F && c != ':';
+}
+
+bool IsHeaderValueChar(char c) { return c != '\r' && c != '\n' && c != '\0'; }
+
+std::string TrimmedCurlMessage(const char* buffer, CURLcode code) {
+    std::string message = buffer[0] != '\0' ? buffer : curl_easy_strerror(code);
+    while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back()))) message.pop_back();
+    return message;
+}
+
+}  // namespace
+
+// Gives the curl callbacks and the pump access to a request's private state
+// without exposing setters in the public header.
+struct WebRequestAccess {
+    static size_t OnBody(char* data, size_t size, size_t count, void* user) {
+        auto* request = static_cast<WebRequest*>(user);
+        request->_text.append(data, size * count);
+        return size * count;
+    }
+
+    static int OnProgress(void* user, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t, curl_off_t) {
+        auto* request = static_cast<WebRequest*>(user);
+        request->_bytesExpected = static_cast<double>(downloadTotal);
+        request->_bytesReceived = static_cast<double>(downloadNow);
+        return 0;
+    }
+
+    static void QueueCompletion(WebRequest& request) {
+        if (request._completionQueued) return;
+        request._completionQueued = true;
+        State().completed.push_back(request.shared_from_this());
+    }
+
+    static void Fail(WebRequest& request, std::string message) {
+        request._result = WebResult::ConnectionError;
+        request._error = std::move(message);
+        QueueCompletion(request);
+    }
+
+    // Takes the request off the network; the caller decides the outcome.
+    static std::shared_ptr<WebRequest> Detach(PumpState& state, WebRequest& request) {
+        std::shared_ptr<WebRequest> holder;
+        if (request._transfer == nullptr) return holder;
+        CURL* easy = request._transfer->easy;
+        if (auto found = state.active.find(easy); found != state.active.end()) {
+            holder = std::move(found->second);
+            state.active.erase(found);
+        }
+        if (state.multi != nullptr && easy != nullptr) curl_multi_remove_handle(state.multi, easy);
+        request._transfer.reset();
+        return holder;
+    }
+
+    static void Finish(CURL* easy, CURLcode code) {
+        auto& state = State();
+        auto found = state.active.find(easy);
+        if (found == state.active.end()) return;
+        std::shared_ptr<WebRequest> request = found->second;
+
+        long status = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        request->_responseCode = status;
+        if (code != CURLE_OK) {
+            request->_result = WebResult::ConnectionError;
+            request->_error = TrimmedCurlMessage(request->_transfer->errorBuffer, code);
+        } else if (status >= 400) {
+            // curl treats any complete response as a success; an error status
+            // is the server's answer, so its body stays readable.
+            request->_result = WebResult::ProtocolError;
+            request->_error = "HTTP " + std::to_string(status);
+        } else {
+            request->_result = WebResult::Success;
+        }
+        Detach(state, *request);
+        QueueCompletion(*request);
+    }
+
+    static bool EnsureCurl(std::string& failure) {
+        auto& state = State();
+        if (!state.curlReady) {
+            const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
+            if (code != CURLE_OK) {
+                failure = curl_easy_strerror(code);
+                return false;
+            }
+            state.curlReady = true;
+        }
+        if (state.multi == nullptr) {
+            state.multi = curl_multi_init();
+            if (state.multi == nullptr) {
+                failure = "could not create the transfer pool";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Returns an empty string once the transfer is on the network, or why not.
+    static std::string Start(WebRequest& request) {
+        std::string failure;
+        if (!EnsureCurl(failure)) return failure;
+
+        auto transfer = std::make_unique<WebRequest::Transfer>();
+        transfer->easy = curl_easy_init();
+        if (transfer->easy == nullptr) return "could not create a transfer";
+        CURL* easy = transfer->easy;
+
+        for (const auto& [name, value] : request._headers) {
+            const std::string line = value.empty() ? name + ";" : name + ": " + value;
+            curl_slist* grown = curl_slist_append(transfer->headers, line.c_str());
+            if (grown == nullptr) return "out of memory";
+            transfer->headers = grown;
+        }
+
+        CURLcode code = CURLE_OK;
+        auto set = [&](CURLoption option, auto value) {
+            if (code == CURLE_OK) code = curl_easy_setopt(easy, option, value);
+        };
+        set(CURLOPT_ERRORBUFFER, transfer->errorBuffer);
+        set(CURLOPT_URL, request._url.c_str());
+        set(CURLOPT_HTTPGET, 1L);
+        // Only web protocols: a URL from a server or a save file must not be
+        // able to read local files or reach other services through redirects.
+        set(CURLOPT_PROTOCOLS_STR, "http,https");
+        set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        set(CURLOPT_FOLLOWLOCATION, 1L);
+        set(CURLOPT_MAXREDIRS, static_cast<long>(WebRequest::MAX_REDIRECTS));
+        set(CURLOPT_TIMEOUT, static_cast<long>(request._timeoutSeconds));
+        set(CURLOPT_NOSIGNAL, 1L);
+        set(CURLOPT_ACCEPT_ENCODING, "");
+        set(CURLOPT_USERAGENT, BEATSTAGE_APP_NAME "/" BEATSTAGE_VERSION);
+        set(CURLOPT_WRITEFUNCTION, &WebRequestAccess::OnBody);
+        set(CURLOPT_WRITEDATA, static_cast<void*>(&request));
+        set(CURLOPT_XFERINFOFUNCTION, &WebRequestAccess::OnProgress);
+        set(CURLOPT_XFERINFODATA, static_cast<void*>(&request));
+        set(CURLOPT_NOPROGRESS, 0L);
+        if (transfer->headers != nullptr) set(CURLOPT_HTTPHEADER, transfer->headers);
+        if (code != CURLE_OK) return curl_easy_strerror(code);
+
+        auto& state = State();
+        const CURLMcode added = curl_multi_add_handle(state.multi, easy);
+        if (added != CURLM_OK) return curl_multi_strerror(added);
+        request._transfer = std::move(transfer);
+        state.active.emplace(easy, request.shared_from_this());
+        return {};
+    }
+
+    static void DeliverCompletions() {
+        auto& state = State();
+        // One at a time from the front: a callback may start requests, abort
+        // others or even pump again, all of which touch this queue.
+        while (!state.completed.empty()) {
+            std::shared_ptr<WebRequest> request = std::move(state.completed.front());
+            state.completed.pop_front();
+            request->_completionQueued = false;
+            // Moved out so each runs once, and so callbacks that capture the
+            // request do not keep it alive forever.
+            auto callbacks = std::move(request->_callbacks);
+            request->_callbacks.clear();
+            for (auto& callback : callbacks) callback(*request);
+        }
+    }
+
+    static void AbortAll(PumpState& state) {
+        while (!state.active.empty()) {
+            std::shared_ptr<WebRequest> request = state.active.begin()->second;
+            Detach(state, *request);
+            request->_result = WebResult::ConnectionError;
+            request->_error = ABORTED;
+            request->_callbacks.clear();
+        }
+        for (auto& request : state.completed) {
+            request->_completionQueued = false;
+            request->_callbacks.clear();
+        }
+        state.completed.clear();
+    }
+
+    // Takes the state explicitly: it also runs from the state's own destructor.
+    static void Shutdown(PumpState& state) {
+        AbortAll(state);
+        if (state.multi != nullptr) {
+            curl_multi_cleanup(state.multi);
+            state.multi = nullptr;
+        }
+        if (state.curlReady) {
+            curl_global_cleanup();
+            state.curlReady = false;
+        }
+    }
+
+    static void Pump() {
+        auto& state = State();
+        if (state.multi != nullptr && !state.active.empty()) {
+            int running = 0;
+            const CURLMcode performed = curl_multi_perform(state.multi, &running);
+            if (performed != CURLM_OK) {
+                // The pool itself is broken; nothing in it can finish.
+                while (!state.active.empty()) {
+                    std::shared_ptr<WebRequest> request = state.active.begin()->second;
+                    Detach(state, *request);
+                    Fail(*request, curl_multi_strerror(performed));
+                }
+            }
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(state.multi, &left)) {
+                if (message->msg != CURLMSG_DONE) continue;
+                // The message dies with its handle, so copy it before finishing.
+                CURL* easy = message->easy_handle;
+                const CURLcode code = message->data.result;
+                Finish(easy, code);
+            }
+        }
+        DeliverCompletions();
+    }
+};
+
+namespace {
+
+PumpState::~PumpState() {
+    // Static teardown at exit: leave curl tidy even if the app never called
+    // WebRequests::Shutdown().
+    if (multi != nullptr || curlReady || !active.empty()) WebRequestAccess::Shutdown(*this);
+}
+
+}  // namespace
+
+std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
+    return std::make_shared<WebRequest>(PrivateTag{}, std::move(url));
+}
+
+WebRequest::WebRequest(PrivateTag, std::string url) : _url(std::move(url)) {}
+
+WebRequest::~WebRequest() = default;
+
+void WebRequest::SetRequestHeader(std::string name, std::string value) {
+    if (_sent || isDone()) throw std::logic_error("WebRequest: headers must be set before Send (" + _url + ")");
+    if (name.empty() || !std::all_of(name.begin(), name.end(), IsHeaderNameChar)) {
+        throw std::invalid_argument("WebRequest: invalid header name \"" + name + "\"");
+    }
+    if (!std::all_of(value.begin(), value.end(), IsHeaderValueChar)) {
+        throw std::invalid_argument("WebRequest: header \"" + name + "\" has a line break in its value");
+    }
+    for (auto& [existingName, existingValue] : _headers) {
+        if (EqualsIgnoreCase(existingName, name)) {
+            existingValue = std::move(value);
+            return;
+        }
+    }
+    _headers.emplace_back(std::move(name), std::move(value));
+}
+
+void WebRequest::SetTimeout(int seconds) {
+    if (_sent || isDone()) throw std::logic_error("WebRequest: timeout must be set before Send (" + _url + ")");
+    if (seconds < 0) throw std::invalid_argument("WebRequest: timeout cannot be negative");
+    _timeoutSeconds = seconds;
+}
+
+WebRequest& WebRequest::Send() {
+    if (_sent) throw std::logic_error("WebRequest: already sent (" + _url + ")");
+    if (isDone()) throw std::logic_error("WebRequest: already finished (" + _url + ")");
+    _sent = true;
+    std::string failure = WebRequestAccess::Start(*this);
+    if (!failure.empty()) WebRequestAccess::Fail(*this, std::move(failure));
+    return *this;
+}
+
+void WebRequest::Abort() {
+    if (isDone()) return;
+    // Hold on to ourselves: the pump's reference may be the last one.
+    std::shared_ptr<WebRequest> holder = WebRequestAccess::Detach(State(), *this);
+    WebRequestAccess::Fail(*this, ABORTED);
+}
+
+bool WebRequest::isDone() const { return _result != WebResult::InProgress; }
+
+float WebRequest::progress() const {
+    if (isDone()) return 1.0f;
+    if (_bytesExpected <= 0) return 0.0f;
+    return static_cast<float>(std::min(_bytesReceived / _bytesExpected, 1.0));
+}
+
+void WebRequest::OnCompleted(std::function<void(WebRequest&)> callback) {
+    if (!callback) return;
+    _callbacks.push_back(std::move(callback));
+    if (isDone()) WebRequestAccess::QueueCompletion(*this);
+}
+
+namespace WebRequests {
+
+void Pump() { WebRequestAccess::Pump(); }
+
+size_t activeCount() { return State().active.size(); }
+
+void Shutdown() { WebRequestAccess::Shutdown(State()); }
+
+}  // namespace WebRequests
+
+}  // namespace Engine

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything (Debug, AddressSanitizer + UBSan, benchmarks
+# included so they keep compiling) into build/test and runs the test suite with ctest.
+# The last line printed is ctest's summary; the exit code is ctest's.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD="$ROOT/build/test"
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+bash "$ROOT/scripts/install-deps.sh" --test
+
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DBEATSTAGE_SANITIZE=ON -DBEATSTAGE_BENCHMARKS=ON
+cmake --build "$BUILD" -j "$JOBS"
+
+# Leaks count as failures. LeakSanitizer stops the world with ptrace at exit, which some
+# sandboxes forbid; a probe tells whether it can run here before the suite relies on it.
+export ASAN_OPTIONS=detect_leaks=1
+probe="$BUILD/lsan-probe"
+if [[ ! -x $probe ]]; then
+  echo 'int main() { return 0; }' | c++ -x c++ -fsanitize=address -o "$probe" - 2>/dev/null || true
+fi
+if [[ -x $probe ]] && ! "$probe" >/dev/null 2>&1; then
+  echo "note: LeakSanitizer cannot run on this machine (ptrace is restricted); running with detect_leaks=0."
+  export ASAN_OPTIONS=detect_leaks=0
+fi
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export SDL_AUDIODRIVER=dummy
+
+exec ctest --test-dir "$BUILD" --output-on-failure --no-tests=error --timeout 300 -j "$JOBS"
