@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+namespace Engine {
+
+// The app's identity as the build defines it.
+class AppInfo {
+public:
+    // Reverse-domain id, also the data folder's name ("com.example.app").
+    static const std::string& identifier();
+    static const std::string& version();
+    static const std::string& productName();
+};
+
+// The folder where the app keeps what outlives a run (settings, log).
+class DataFolder {
+public:
+    // First of: the override (--data-dir), $BEATSTAGE_DATA_DIR,
+    // $XDG_DATA_HOME/<identifier>, $HOME/.local/share/<identifier>. Empty or
+    // relative XDG values are ignored, as XDG asks. The result is absolute and
+    // the folder is created when first resolved. The reference stays valid for
+    // the whole run, even after SetOverride.
+    static const std::string& path();
+
+    // An empty path removes the override. Takes effect on the next path().
+    static void SetOverride(const std::string& path);
+
+    // Relative paths land under path(); absolute ones are returned as given.
+    static std::string Resolve(const std::string& relative);
+
+    // Forgets the override and the resolved folder so that the environment
+    // is read again.
+    static void ResetForTests();
+};
+
+// Hands an http, https or mailto URL to the desktop's opener without waiting
+// for it. Other schemes are refused with a warning. Returns false when the URL
+// is refused or the opener cannot be started.
+bool OpenUrl(const std::string& url);
+
+}  // namespace Engine

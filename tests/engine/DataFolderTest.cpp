@@ -1,0 +1,162 @@
+#include "engine/DataFolder.h"
+#include "engine/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using Engine::AppInfo;
+using Engine::DataFolder;
+using Engine::Log;
+using Engine::LogLevel;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Puts an environment variable back as it was, including "unset".
+class SavedEnv {
+public:
+    explicit SavedEnv(const char* name) : _name(name) {
+        if (const char* value = std::getenv(name)) _value = value;
+    }
+    ~SavedEnv() {
+        if (_value) ::setenv(_name, _value->c_str(), 1);
+        else ::unsetenv(_name);
+    }
+
+private:
+    const char* _name;
+    std::optional<std::string> _value;
+};
+
+class DataFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::SetFileEnabled(false);
+        char name[] = "/tmp/datafoldertest-XXXXXX";
+        ASSERT_NE(::mkdtemp(name), nullptr);
+        _root = name;
+        ::unsetenv("BEATSTAGE_DATA_DIR");
+        ::unsetenv("XDG_DATA_HOME");
+        ::setenv("HOME", (_root / "home").c_str(), 1);
+        DataFolder::ResetForTests();
+    }
+    void TearDown() override {
+        DataFolder::ResetForTests();
+        fs::remove_all(_root);
+    }
+
+    SavedEnv _dataDir {"BEATSTAGE_DATA_DIR"};
+    SavedEnv _xdg {"XDG_DATA_HOME"};
+    SavedEnv _home {"HOME"};
+    fs::path _root;
+};
+
+}  // namespace
+
+TEST_F(DataFolderTest, ResolutionOrder) {
+    std::string fromOverride = (_root / "override").string();
+    std::string fromEnv = (_root / "env").string();
+    std::string xdg = (_root / "xdg").string();
+    std::string home = (_root / "home").string();
+    const std::string& id = AppInfo::identifier();
+    ASSERT_FALSE(id.empty());
+
+    EXPECT_EQ(DataFolder::path(), home + "/.local/share/" + id);
+
+    // XDG asks for values that are empty or relative to be ignored.
+    ::setenv("XDG_DATA_HOME", "", 1);
+    DataFolder::ResetForTests();
+    EXPECT_EQ(DataFolder::path(), home + "/.local/share/" + id);
+    ::setenv("XDG_DATA_HOME", "relative/share", 1);
+    DataFolder::ResetForTests();
+    EXPECT_EQ(DataFolder::path(), home + "/.local/share/" + id);
+
+    ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    DataFolder::ResetForTests();
+    EXPECT_EQ(DataFolder::path(), xdg + "/" + id);
+
+    ::setenv("BEATSTAGE_DATA_DIR", fromEnv.c_str(), 1);
+    DataFolder::ResetForTests();
+    EXPECT_EQ(DataFolder::path(), fromEnv);
+
+    DataFolder::SetOverride(fromOverride);
+    EXPECT_EQ(DataFolder::path(), fromOverride);
+    DataFolder::SetOverride("");
+    EXPECT_EQ(DataFolder::path(), fromEnv);
+
+    for (const auto& folder : {home + "/.local/share/" + id, xdg + "/" + id, fromEnv, fromOverride})
+        EXPECT_TRUE(fs::is_directory(folder)) << folder;
+}
+
+TEST_F(DataFolderTest, RelativeOverrideBecomesAbsolute) {
+    fs::path before = fs::current_path();
+    fs::current_path(_root);
+    DataFolder::SetOverride("some/../data/");
+    std::string resolved = DataFolder::path();
+    fs::current_path(before);
+    EXPECT_EQ(resolved, (fs::canonical(_root) / "data").string());
+}
+
+TEST_F(DataFolderTest, EarlierPathStaysValidAfterTheFolderMoves) {
+    DataFolder::SetOverride((_root / "a").string());
+    const std::string& first = DataFolder::path();
+    DataFolder::SetOverride((_root / "b").string());
+    EXPECT_EQ(DataFolder::path(), (_root / "b").string());
+    EXPECT_EQ(first, (_root / "a").string());
+}
+
+TEST_F(DataFolderTest, ResolveJoinsRelativeAndPassesAbsolute) {
+    std::string base = (_root / "data").string();
+    DataFolder::SetOverride(base);
+    struct Case {
+        std::string in, out;
+    };
+    for (const Case& c : std::vector<Case> {{"settings.json", base + "/settings.json"},
+                                            {"levels/one.json", base + "/levels/one.json"},
+                                            {"", base},
+                                            {"/etc/hosts", "/etc/hosts"}})
+        EXPECT_EQ(DataFolder::Resolve(c.in), c.out) << c.in;
+}
+
+TEST_F(DataFolderTest, OpenUrlRefusesOtherSchemes) {
+    std::vector<std::string> warnings;
+    int id = Log::AddSink([&](LogLevel level, std::string_view text) {
+        if (level == LogLevel::Warning) warnings.emplace_back(text);
+    });
+    ::testing::internal::CaptureStderr();
+    const std::vector<std::string> refused = {
+        "",
+        "file:///etc/passwd",
+        "javascript:alert(1)",
+        "ftp://example.com/",
+        "/usr/bin/xterm",
+        "--help",
+        "https",
+        "http:/example.com",
+        "https://",
+        "mailto:",
+        "https://example.com/\nsecond line",
+        "xhttps://example.com/",
+    };
+    for (const auto& url : refused) EXPECT_FALSE(Engine::OpenUrl(url)) << url;
+    ::testing::internal::GetCapturedStderr();
+    Log::RemoveSink(id);
+    EXPECT_EQ(warnings.size(), refused.size());
+}
+
+TEST_F(DataFolderTest, OpenUrlReportsAnOpenerThatCannotStart) {
+    // With an empty PATH there is no opener to find, so nothing is launched.
+    SavedEnv path("PATH");
+    fs::create_directories(_root / "empty");
+    ::setenv("PATH", (_root / "empty").c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    bool opened = Engine::OpenUrl("https://example.com/");
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(opened);
+}
