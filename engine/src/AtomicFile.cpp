@@ -62,7 +62,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     // The temp file sits in the target's folder so that rename() stays on one
     // file system and is atomic; mkostemp makes the name unique across
     // processes and threads.
-    std::string temp = (folder / ("." + target.filename().string() + ".tmpXXXXXX")).string();
+    std::string tempName = ".";
+    tempName += target.filename().string();
+    tempName += ".tmpXXXXXX";
+    std::string temp = (folder / tempName).string();
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return fail(Describe("cannot create a temp file in", folder.string(), errno));
 

@@ -1,11 +1,23 @@
 #include <algorithm>
+#include <exception>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "WorldInternals.h"
 
 namespace Engine {
+
+namespace {
+// Game and real time advance by float frame durations, so a deadline a whole
+// number of frames away can be missed by a rounding error of a few parts in
+// 10^8, which would cost a whole extra frame. One part per million is slack
+// enough for that and too little to matter otherwise.
+constexpr double DEADLINE_SLACK = 1e-6;
+}  // namespace
 
 namespace detail {
 RoutineWait MakeFrameWait() {
@@ -16,13 +28,13 @@ RoutineWait MakeFrameWait() {
 RoutineWait MakeGameSecondsWait(double seconds) {
     RoutineWait w{RoutineWait::Kind::GameSeconds};
     w.frame = Time::frameCount();
-    w.until = Time::time() + seconds;
+    w.until = Time::time() + seconds * (1.0 - DEADLINE_SLACK);
     return w;
 }
 RoutineWait MakeRealSecondsWait(double seconds) {
     RoutineWait w{RoutineWait::Kind::RealSeconds};
     w.frame = Time::frameCount();
-    w.until = Time::realtimeSinceStartup() + seconds;
+    w.until = Time::realtimeSinceStartup() + seconds * (1.0 - DEADLINE_SLACK);
     return w;
 }
 RoutineWait MakeFixedStepWait() {
@@ -49,6 +61,21 @@ H ParentOf(H root, H leaf) {
     H h = root;
     while (h.promise().child && h.promise().child != leaf) h = h.promise().child;
     return h.promise().child == leaf ? h : H{};
+}
+// A host that is gone or waiting for its destruction at the frame's end runs
+// no routines any more, just as it gets no more frame hooks.
+bool HostLive(ObjectId host) {
+    auto* c = static_cast<Component*>(Object::Find(host));
+    return c && !c->isDestroyPending();
+}
+void LogRoutineError(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& ex) {
+        Log::Error(std::string("a routine raised: ") + ex.what());
+    } catch (...) {
+        Log::Error("a routine raised an unknown exception");
+    }
 }
 void DestroyChain(H root) {
     if (!root) return;
@@ -113,34 +140,40 @@ void World::StopRoutinesOf(const Component* host) {
 bool World::StepRoutine(size_t index, int pass) {
     RoutineEntry* e = _routines[index].get();
     if (e->dead || e->running) return false;
-    if (!Object::Find(e->host)) {
+    if (!HostLive(e->host)) {
         e->dead = true;
         _routinesDirty = true;
         return false;
     }
     H leaf = Leaf(e->root);
-    if (!Ready(leaf.promise().wait, pass, _fixedStepIndex)) return false;
+    bool ready = false;
+    try {
+        // Predicates and operations are the routine's own code; their failure ends it alone.
+        ready = Ready(leaf.promise().wait, pass, _fixedStepIndex);
+    } catch (...) {
+        LogRoutineError(std::current_exception());
+        e->dead = true;
+        _routinesDirty = true;
+        return true;
+    }
+    if (!ready) return false;
     e->running = true;
     for (;;) {
         leaf.promise().wait = {};
         leaf.resume();
+        // The step may have stopped the routine or taken its host down; then it
+        // goes no further: no child is started and no parent continues.
+        if (!e->dead && !HostLive(e->host)) e->dead = true;
         if (!leaf.done()) {
             // Suspended on a child routine: run the child at once up to its first wait.
-            if (leaf.promise().child) {
+            if (leaf.promise().child && !e->dead) {
                 leaf = leaf.promise().child;
                 continue;
             }
             break;
         }
-        std::exception_ptr error = leaf.promise().error;
-        if (error) {
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& ex) {
-                Log::Error(std::string("a routine raised: ") + ex.what());
-            } catch (...) {
-                Log::Error("a routine raised an unknown exception");
-            }
+        if (std::exception_ptr error = leaf.promise().error) {
+            LogRoutineError(error);
             e->dead = true;
             break;
         }
@@ -154,7 +187,7 @@ bool World::StepRoutine(size_t index, int pass) {
         leaf = parent;  // the awaiting routine goes on in the same pass
         if (e->dead) break;
     }
-    // The entry may have moved if the routine started others; find it again by id.
+    // Entries are held by pointer, so `e` survives routines started during the step.
     e->running = false;
     if (e->dead) _routinesDirty = true;
     return e->dead;
@@ -167,15 +200,18 @@ void World::ResumeRoutines(int pass) {
 
 void World::ReapRoutines() {
     if (!_routinesDirty && !_quit) return;
-    // Frames of stopped routines are freed here, never while they run.
-    for (auto& e : _routines)
-        if ((e->dead || !Object::Find(e->host)) && !e->running) {
-            DestroyChain(e->root);
-            e->root = {};
-            e->dead = true;
-        }
-    std::erase_if(_routines, [](const std::unique_ptr<RoutineEntry>& e) { return e->dead && !e->running; });
     _routinesDirty = false;
+    // Frames of stopped routines are freed here, never while they run, and only
+    // once they are out of the list: a local's destructor in a freed frame may
+    // start or stop routines.
+    std::vector<std::unique_ptr<RoutineEntry>> doomed;
+    for (auto& e : _routines)
+        if (!e->running && (e->dead || !Object::Find(e->host))) doomed.push_back(std::move(e));
+    std::erase(_routines, nullptr);
+    for (auto& e : doomed) {
+        e->dead = true;
+        DestroyChain(std::exchange(e->root, {}));
+    }
 }
 
 size_t World::routineCount() const {

@@ -82,7 +82,9 @@ std::shared_ptr<SceneLoadOperation> LoadAsync(std::string_view name) {
     auto op = std::make_shared<SceneLoadOperation>();
     op->_name = std::string(name);
     op->_framesLeft = 3;  // a load spreads over a few frames, as on a device
-    // A newer request replaces one that has not been carried out yet.
+    // A newer request replaces one that has not been carried out yet; the older
+    // one finishes together with it, so nobody waits on it forever.
+    if (w._pendingLoad) w._supersededLoads.push_back(std::move(w._pendingLoad));
     w._pendingLoad = op;
     return op;
 }
@@ -96,7 +98,12 @@ void Load(int buildIndex) { Load(NameAt(buildIndex)); }
 
 Scene LoadNow(std::string_view name) {
     CheckName(name);
-    return World::instance().SwapInScene(std::string(name));
+    World& w = World::instance();
+    // A load asked for earlier would otherwise undo this one at the frame's end.
+    if (w._pendingLoad) w._supersededLoads.push_back(std::move(w._pendingLoad));
+    Scene s = w.SwapInScene(std::string(name));
+    w.FinishSupersededLoads();
+    return s;
 }
 
 Scene CreateEmpty(std::string name) {

@@ -114,9 +114,18 @@ void World::ProcessSceneLoads() {
     auto keep = _pendingLoad;
     _pendingLoad.reset();
     SwapInScene(keep->_name);
-    keep->_progress = 1.0f;
-    keep->_done = true;
-    keep->completed.Invoke();
+    _supersededLoads.push_back(std::move(keep));
+    FinishSupersededLoads();
+}
+
+void World::FinishSupersededLoads() {
+    auto finished = std::move(_supersededLoads);
+    _supersededLoads.clear();
+    for (auto& op : finished) {
+        op->_progress = 1.0f;
+        op->_done = true;
+        op->completed.Invoke();
+    }
 }
 
 // ---- lifecycle ----------------------------------------------------------------
@@ -252,8 +261,9 @@ void World::RunLateFrame() {
 
 void World::RunEndOfFrame() { ResumeRoutines(PASS_END_OF_FRAME); }
 
-void World::Step() {
+void World::Step(const FrameCallbacks* cb) {
     TimeControl::BeginFrame();
+    if (cb && cb->afterClock) cb->afterClock();
     RunSystems(FrameStage::BeforeHooks);
     RunFirstFrameHooks();
     while (TimeControl::TakeFixedStep()) RunFixedStep();
@@ -261,6 +271,7 @@ void World::Step() {
     RunSystems(FrameStage::AfterFrame);
     RunLateFrame();
     RunSystems(FrameStage::AfterLateFrame);
+    if (cb && cb->draw) cb->draw();
     RunEndOfFrame();
     RunSystems(FrameStage::EndOfFrame);
     CarryOutDestruction();
@@ -472,6 +483,7 @@ void World::Reset() {
     _firstFrameQueue.clear();
     _destroyQueue.clear();
     _pendingLoad.reset();
+    _supersededLoads.clear();
     _fixedStepIndex = 0;
     _buildDepth = 0;
     auto kept = std::make_unique<SceneData>();

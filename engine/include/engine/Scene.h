@@ -26,6 +26,7 @@ public:
     int buildIndex() const;  // -1 when not from the build list
     std::vector<SceneObject*> GetRootObjects() const;
     size_t rootCount() const;
+    SceneObject* GetRoot(size_t index) const;  // nullptr past the end; allocates nothing
     bool operator==(const Scene&) const = default;
 
 private:

@@ -58,8 +58,14 @@ public:
     void RunEndOfFrame();
     void CarryOutDestruction();
     void ProcessSceneLoads();
-    // A whole frame without drawing; used by tests and headless runs that draw nothing.
-    void Step();
+    // One whole frame: the clock, then every pass in order. `afterClock` runs
+    // right after the clock has moved (input scripts, web requests); `draw`
+    // between the late pass and the end of the frame. Tests pass neither.
+    struct FrameCallbacks {
+        const std::function<void()>& afterClock;
+        const std::function<void()>& draw;
+    };
+    void Step(const FrameCallbacks* callbacks = nullptr);
 
     void SendPause(bool paused);
     void SendFocus(bool focused);
@@ -114,6 +120,7 @@ public:
     SceneData& ActiveSceneData();
     Scene SwapInScene(const std::string& name);
     void UnloadScene(SceneData& scene);
+    void FinishSupersededLoads();
 
     // Routines.
     RoutineHandle StartRoutine(Component* host, Routine routine);
@@ -129,6 +136,7 @@ public:
 private:
     friend std::shared_ptr<SceneLoadOperation> Scenes::LoadAsync(std::string_view);
     friend Scene Scenes::CreateEmpty(std::string);
+    friend Scene Scenes::LoadNow(std::string_view);
     friend Scene Scenes::active();
     friend bool Scenes::SetActive(Scene);
     friend size_t Scenes::loadedCount();
@@ -159,6 +167,7 @@ private:
     int _buildDepth = 0;
     bool _quit = false;
     std::shared_ptr<SceneLoadOperation> _pendingLoad;
+    std::vector<std::shared_ptr<SceneLoadOperation>> _supersededLoads;
 };
 
 }  // namespace Engine

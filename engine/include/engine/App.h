@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/CommandLine.h"
+#include "engine/Input.h"
+
+namespace Engine {
+
+class Backend;
+class InputScriptPlayer;
+class SceneObject;
+
+// The frame loop: platform events, input, the world's passes, drawing,
+// captures, presenting and pacing, then a clean quit.
+class App {
+public:
+    explicit App(RunOptions options);
+    ~App();
+
+    // Parses the command line, runs, and returns the exit status (prints errors).
+    static int Main(int argc, char** argv, const std::function<void()>& registerComponents);
+
+    // Sets up data folder, content, backend and the first scene. Throws
+    // std::runtime_error (or ContentError) with a message for the user.
+    void Start();
+    // One frame; false once the run should end.
+    bool Frame();
+    // Quit hooks, saves, shutdown of services. Runs once.
+    void Shutdown();
+
+    Backend& backend() { return *_backend; }
+    long framesRun() const { return _framesRun; }
+    // Screen position of a scene object's centre for input scripts ("Canvas/Button").
+    // The UI layer can replace the default, which projects the object's world
+    // position through the main camera.
+    using Locator = std::function<std::optional<ScreenPoint>(SceneObject*)>;
+    static void SetLocator(Locator locator);
+    static std::optional<ScreenPoint> Locate(std::string_view path);
+
+private:
+    void Draw();
+    void Pace();
+
+    RunOptions _options;
+    std::unique_ptr<Backend> _backend;
+    std::unique_ptr<InputScriptPlayer> _script;
+    std::vector<uint8_t> _pixels;
+    long _framesRun = 0;
+    bool _started = false, _shutdown = false, _stop = false;
+    double _frameStart = 0;
+    std::function<void()> _afterClock, _draw;
+};
+
+}  // namespace Engine

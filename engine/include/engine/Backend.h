@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Drawing.h"
+
+namespace Engine {
+
+// What the platform tells the frame loop between frames.
+struct PlatformEvents {
+    std::function<void()> quit;
+    std::function<void(bool)> pause;  // minimised / restored
+    std::function<void(bool)> focus;  // focus gained / lost
+};
+
+// The window and renderer, or their offscreen stand-ins. SDL stays behind this.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Throws std::runtime_error with SDL's reason when it cannot start.
+    static std::unique_ptr<Backend> CreateWindowed(const std::string& title, int width, int height);
+    static std::unique_ptr<Backend> CreateHeadless(int width, int height);
+
+    virtual bool isHeadless() const = 0;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    // Feeds input into the engine's input state and reports app events.
+    virtual void PollEvents(const PlatformEvents& events) = 0;
+    virtual DrawContext& BeginDraw(Color clear) = 0;
+    // RGBA, rows top to bottom, of what has been drawn this frame.
+    virtual bool ReadPixels(std::vector<uint8_t>& rgba) = 0;
+    virtual void Present() = 0;
+};
+
+}  // namespace Engine

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+// How a run of the program is set up from its command line.
+struct RunOptions {
+    bool headless = false;         // no window; offscreen drawing; virtual clock
+    float fixedStep = 0;           // > 0: virtual clock with this frame duration
+    long frames = -1;              // quit after this many frames (-1: run until closed)
+    double seconds = -1;           // quit after this much real (or virtual) time
+    std::string script;            // input script to replay
+    std::string dataDir;           // overrides the data folder
+    std::string contentDir;        // content folder (scenes, templates, resources)
+    std::string scene;             // start in this scene instead of build index 0
+    int width = 1280, height = 720;
+    std::optional<uint32_t> seed;  // seeds the shared random generator
+    bool reportStartup = false;    // print "first_frame rss_kb=N" once the first frame is shown
+    bool help = false;
+    bool version = false;
+};
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws UsageError with a message that names the bad argument.
+RunOptions ParseCommandLine(const std::vector<std::string>& args);
+std::string UsageText(const std::string& programName);
+
+}  // namespace Engine

@@ -1,0 +1,267 @@
+#include "engine/App.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "engine/Application.h"
+#include "engine/Backend.h"
+#include "engine/Camera.h"
+#include "engine/Content.h"
+#include "engine/DataFolder.h"
+#include "engine/InputScript.h"
+#include "engine/Log.h"
+#include "engine/PngWriter.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/Screen.h"
+#include "engine/SceneObject.h"
+#include "engine/StoredSettings.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/WebRequest.h"
+#include "engine/World.h"
+
+namespace Engine {
+
+std::vector<std::string> TakeCaptureRequests();
+void RegisterDrawingComponents();
+void DrawWorld(DrawContext& ctx);
+
+namespace {
+App::Locator& LocatorRef() {
+    static App::Locator locator;
+    return locator;
+}
+
+std::optional<ScreenPoint> DefaultLocate(SceneObject* o) {
+    Camera* cam = Camera::main();
+    Vec3 p = o->transform()->position();
+    if (!cam) return ScreenPoint{p.x, p.y};
+    Vec2 s = cam->WorldToScreen(p, Screen::width(), Screen::height());
+    return ScreenPoint{s.x, s.y};
+}
+
+SceneObject* FindByPath(std::string_view path) {
+    if (path.empty()) return nullptr;
+    size_t slash = path.find('/');
+    std::string_view rootName = path.substr(0, slash);
+    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    auto search = [&](Scene s) -> SceneObject* {
+        for (size_t i = 0; SceneObject* root = s.GetRoot(i); ++i)
+            if (root->name() == rootName && !root->isDestroyPending()) {
+                if (rest.empty()) return root;
+                if (SceneObject* found = root->FindChild(rest)) return found;
+            }
+        return nullptr;
+    };
+    for (size_t i = 0; i < Scenes::loadedCount(); ++i)
+        if (SceneObject* o = search(Scenes::GetLoadedAt(i))) return o;
+    return search(Scenes::kept());
+}
+
+long ResidentKb() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::strtol(line + 6, nullptr, 10);
+    std::fclose(f);
+    return kb;
+}
+
+void ReportStartup() {
+    std::printf("first_frame rss_kb=%ld\n", ResidentKb());
+    std::fflush(stdout);
+}
+
+double Seconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string DefaultContentDir() {
+    // Installed next to the binary, else the source tree the binary was built from.
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        auto beside = exe.parent_path() / "content";
+        if (std::filesystem::exists(beside / "build.json")) return beside.string();
+    }
+#ifdef BEATSTAGE_SOURCE_CONTENT
+    return BEATSTAGE_SOURCE_CONTENT;
+#else
+    return "content";
+#endif
+}
+}  // namespace
+
+void App::SetLocator(Locator locator) { LocatorRef() = std::move(locator); }
+
+std::optional<ScreenPoint> App::Locate(std::string_view path) {
+    SceneObject* o = FindByPath(path);
+    if (!o) return std::nullopt;
+    if (LocatorRef())
+        if (auto p = LocatorRef()(o)) return p;
+    return DefaultLocate(o);
+}
+
+App::App(RunOptions options) : _options(std::move(options)) {
+    _afterClock = [this] {
+        if (_script) _script->Step(Time::frameCount(), Time::unscaledTime());
+        WebRequests::Pump();
+    };
+    _draw = [this] { Draw(); };
+}
+
+App::~App() { Shutdown(); }
+
+void App::Start() {
+    if (!_options.dataDir.empty()) DataFolder::SetOverride(_options.dataDir);
+    if (_options.seed) Random::InitState(*_options.seed);
+
+    bool virtualClock = _options.headless || _options.fixedStep > 0;
+    TimeControl::Reset();
+    TimeControl::UseVirtualClock(virtualClock, _options.fixedStep > 0 ? _options.fixedStep : 1.0f / 60.0f);
+    ApplicationControl::Reset();
+    InputFeed::Reset();
+
+    if (!_options.script.empty()) {
+        InputScript script = InputScript::Load(_options.script);
+        InputScriptPlayer::Callbacks cb;
+        cb.resolveTarget = [](std::string_view path) { return App::Locate(path); };
+        cb.screenshot = [](const std::string& file) { ScreenCapture::CaptureToFile(file); };
+        cb.quit = [] { Application::Quit(); };
+        cb.onError = [](const std::string& message) { Log::Error(message); };
+        _script = std::make_unique<InputScriptPlayer>(std::move(script), std::move(cb));
+    }
+
+    if (_options.headless) _backend = Backend::CreateHeadless(_options.width, _options.height);
+    else _backend = Backend::CreateWindowed(AppInfo::productName(), _options.width, _options.height);
+    Screen::SetSize(_backend->width(), _backend->height());
+
+    Content::Initialise(_options.contentDir.empty() ? DefaultContentDir() : _options.contentDir);
+    if (!_options.scene.empty()) Scenes::LoadNow(_options.scene);
+    else if (Scenes::sceneCountInBuildList() > 0) Scenes::LoadNow(Scenes::buildList().front());
+    else throw std::runtime_error("the content's build list names no scene");
+    _started = true;
+}
+
+bool App::Frame() {
+    if (!_started || _stop) return false;
+    _frameStart = Seconds();
+    World& world = World::instance();
+
+    InputFeed::BeginFrame();
+    PlatformEvents events;
+    events.quit = [] { Application::Quit(); };
+    events.pause = [&](bool paused) {
+        if (Application::isPaused() == paused) return;
+        ApplicationControl::SetPaused(paused);
+        world.SendPause(paused);
+    };
+    events.focus = [&](bool focused) {
+        if (Application::isFocused() == focused) return;
+        ApplicationControl::SetFocused(focused);
+        world.SendFocus(focused);
+    };
+    _backend->PollEvents(events);
+    Screen::SetSize(_backend->width(), _backend->height());
+
+    World::FrameCallbacks cb{_afterClock, _draw};
+    world.Step(&cb);
+    _backend->Present();
+    ++_framesRun;
+    if (_framesRun == 1 && _options.reportStartup) ReportStartup();
+
+    if (Application::isQuitting()) _stop = true;
+    if (_options.frames >= 0 && _framesRun >= _options.frames) _stop = true;
+    if (_options.seconds >= 0 && Time::unscaledTime() >= _options.seconds) _stop = true;
+    if (!_stop) Pace();
+    return !_stop;
+}
+
+void App::Draw() {
+    Camera* cam = Camera::main();
+    DrawContext& ctx = _backend->BeginDraw(cam ? cam->backgroundColor : Color::Black());
+    DrawWorld(ctx);
+    std::vector<std::string> captures = TakeCaptureRequests();
+    if (captures.empty()) return;
+    if (!_backend->ReadPixels(_pixels)) {
+        Log::Error(std::string("screen capture failed: ") + SDL_GetError());
+        return;
+    }
+    for (const std::string& file : captures) {
+        std::string path = DataFolder::Resolve(file);
+        std::string error;
+        if (WritePng(path, _backend->width(), _backend->height(), _pixels.data(), _backend->width() * 4, &error))
+            Log::Debug("screenshot written: " + path);
+        else
+            Log::Error("screenshot '" + path + "' failed: " + error);
+    }
+}
+
+void App::Pace() {
+    // On the virtual clock frames run back to back; on the real clock we honour
+    // the target frame rate (vsync paces windowed runs that set none).
+    if (Time::isVirtualClock()) return;
+    int fps = Time::targetFrameRate();
+    if (fps <= 0) {
+        if (!_backend->isHeadless()) return;
+        fps = 60;
+    }
+    double due = _frameStart + 1.0 / fps;
+    double now = Seconds();
+    if (due > now) std::this_thread::sleep_for(std::chrono::duration<double>(due - now));
+}
+
+void App::Shutdown() {
+    if (_shutdown) return;
+    _shutdown = true;
+    if (_started) World::instance().Quit();
+    StoredSettings::Save();
+    WebRequests::Shutdown();
+    _backend.reset();
+}
+
+int App::Main(int argc, char** argv, const std::function<void()>& registerComponents) {
+    std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "beatstage";
+    RunOptions options;
+    try {
+        options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const UsageError& e) {
+        std::cerr << program << ": " << e.what() << "\n";
+        return 2;
+    }
+    if (options.help) {
+        std::cout << UsageText(program);
+        return 0;
+    }
+    if (options.version) {
+        std::cout << AppInfo::productName() << " " << AppInfo::version() << "\n";
+        return 0;
+    }
+    RegisterDrawingComponents();
+    if (registerComponents) registerComponents();
+    App app(options);
+    try {
+        app.Start();
+        while (app.Frame()) {
+        }
+        app.Shutdown();
+    } catch (const std::exception& e) {
+        std::cerr << program << ": " << e.what() << "\n";
+        app.Shutdown();
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace Engine

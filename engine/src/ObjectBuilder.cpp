@@ -1,0 +1,143 @@
+// Object descriptions to scene objects: the shared core of scene loading,
+// template instantiation and copies of live objects.
+
+#include "ContentInternal.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/SceneObject.h"
+#include "engine/Transform.h"
+#include "engine/World.h"
+
+namespace Engine::ContentDetail {
+
+namespace {
+constexpr const char* TRANSFORM_TYPE = "Engine.Transform";
+constexpr int MAX_LAYER = 31;
+}  // namespace
+
+ObjectBuilder::ObjectBuilder(std::string file, ReadOptions options) : _file(std::move(file)), _options(options) {
+    _options.ids = &_ids;
+}
+
+SceneObject* ObjectBuilder::Add(const Json& description, const std::string& path, SceneObject* parent) {
+    return AddObject(description, Place{&_file, path}, parent, true);
+}
+
+void ObjectBuilder::AddId(const Json& value, const Place& at, Object* target) {
+    std::string id = ReadString(value, at);
+    if (id.empty()) at.Fail("an id may not be empty");
+    auto [it, added] = _idPlaces.emplace(id, at.path);
+    if (!added) at.Fail("id '" + id + "' is already used at " + it->second);
+    _ids[id] = target;
+}
+
+SceneObject* ObjectBuilder::AddObject(const Json& d, const Place& at, SceneObject* parent, bool isRoot) {
+    if (!d.is_object()) at.Fail("expected an object, got " + KindOf(d));
+    CheckKeys(d, {"name", "id", "active", "layer", "position", "rotation", "scale", "components", "children"}, at);
+    auto get = [&](const char* key) { auto it = d.find(key); return it == d.end() ? nullptr : &*it; };
+
+    std::string name = "Object";
+    if (auto* j = get("name")) name = ReadString(*j, at.At("name"));
+    SceneObject* object = nullptr;
+    if (!_options.checkOnly) {
+        object = parent ? SceneObject::Create(std::move(name), parent) : SceneObject::Create(std::move(name));
+        if (isRoot) {
+            _roots.push_back(object);
+            _rootIds.push_back(object->id());
+        }
+    }
+    if (auto* j = get("id")) AddId(*j, at.At("id"), object);
+    if (auto* j = get("active")) {
+        bool active = ReadBool(*j, at.At("active"));
+        if (object) object->SetActive(active);
+    }
+    if (auto* j = get("layer")) {
+        int layer = ReadInt(*j, at.At("layer"));
+        if (layer < 0 || layer > MAX_LAYER) at.At("layer").Fail("a layer is between 0 and " + std::to_string(MAX_LAYER));
+        if (object) object->SetLayer(layer);
+    }
+    if (auto* j = get("components")) AddComponents(*j, at.At("components"), object);
+
+    // After the components: one of them may have replaced the transform.
+    Vec3 position, rotation, scale = Vec3::One();
+    if (auto* j = get("position")) position = ReadVec3(*j, at.At("position"));
+    if (auto* j = get("rotation")) rotation = ReadVec3(*j, at.At("rotation"));
+    if (auto* j = get("scale")) scale = ReadVec3(*j, at.At("scale"));
+    if (object) {
+        Transform* t = object->transform();
+        t->SetLocalPosition(position);
+        if (rotation != t->localEulerAngles()) t->SetLocalEulerAngles(rotation);
+        t->SetLocalScale(scale);
+    }
+
+    if (auto* j = get("children")) {
+        Place list = at.At("children");
+        if (!j->is_array()) list.Fail("expected a list of objects, got " + KindOf(*j));
+        for (size_t i = 0; i < j->size(); ++i) AddObject((*j)[i], list.At(i), object, false);
+    }
+    return object;
+}
+
+void ObjectBuilder::AddComponents(const Json& list, const Place& at, SceneObject* object) {
+    if (!list.is_array()) at.Fail("expected a list of components, got " + KindOf(list));
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Json& entry = list[i];
+        Place here = at.At(i);
+        if (!entry.is_object()) here.Fail("expected an object, got " + KindOf(entry));
+        CheckKeys(entry, {"type", "id", "enabled", "fields"}, here);
+        auto type = entry.find("type");
+        if (type == entry.end()) here.Fail("a component needs a \"type\"");
+        std::string typeName = ReadString(*type, here.At("type"));
+
+        // The plain transform is already there; a trial run makes one to test its fields.
+        std::unique_ptr<Component> made;
+        if (typeName == TRANSFORM_TYPE) {
+            if (_options.checkOnly) made = std::make_unique<Transform>();
+        } else {
+            made = ComponentRegistry::Create(typeName);
+            if (!made) here.At("type").Fail("unknown component type '" + typeName + "'");
+        }
+        bool isTransform = typeName == TRANSFORM_TYPE || dynamic_cast<Transform*>(made.get());
+        if (isTransform && i != 0) here.Fail("a transform must be the first component");
+
+        Component* component = made.get();
+        if (_options.checkOnly) {
+            _trial.push_back(std::move(made));
+        } else if (!made) {
+            component = object->transform();
+        } else if (isTransform) {
+            object->ReplaceTransform(std::unique_ptr<Transform>(static_cast<Transform*>(made.release())));
+            component = object->transform();
+        } else {
+            component = object->AddComponent(std::move(made));
+        }
+
+        if (auto j = entry.find("enabled"); j != entry.end()) component->SetEnabled(ReadBool(*j, here.At("enabled")));
+        if (auto j = entry.find("id"); j != entry.end()) AddId(*j, here.At("id"), component);
+        if (auto j = entry.find("fields"); j != entry.end()) _pending.push_back({component, &*j, here.At("fields").path});
+    }
+}
+
+void ObjectBuilder::BindFields() {
+    JsonFieldReader reader(_file, _options);
+    for (const Pending& p : _pending)
+        reader.Read(*p.fields, p.path, [&](FieldVisitor& v) { p.component->BindFields(v); });
+    _pending.clear();
+}
+
+void ObjectBuilder::Discard() {
+    for (ObjectId id : _rootIds)
+        if (auto* root = static_cast<SceneObject*>(Object::Find(id))) DestroyImmediate(root);
+    _roots.clear();
+    _rootIds.clear();
+    _pending.clear();
+}
+
+void SetWorldPlacement(SceneObject* object, Vec3 position, Quat rotation, Vec3 scale) {
+    Transform* t = object->transform();
+    t->SetPosition(position);
+    t->SetRotation(rotation);
+    Vec3 parentScale = object->parent() ? object->parent()->transform()->lossyScale() : Vec3::One();
+    t->SetLocalScale(scale.DividedBy(parentScale));
+}
+
+}  // namespace Engine::ContentDetail

@@ -1,0 +1,170 @@
+#include <SDL.h>
+
+#include <stdexcept>
+
+#include "engine/Backend.h"
+#include "engine/Input.h"
+#include "engine/Key.h"
+
+namespace Engine {
+
+namespace {
+
+SDL_Color ToSdl(Color c) {
+    auto ch = [](float v) { return static_cast<Uint8>(v <= 0 ? 0 : v >= 1 ? 255 : v * 255.0f + 0.5f); };
+    return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
+}
+
+class SdlDrawContext final : public DrawContext {
+public:
+    SDL_Renderer* renderer = nullptr;
+    int w = 0, h = 0;
+    int width() const override { return w; }
+    int height() const override { return h; }
+    void FillQuad(const Vec2 (&corners)[4], Color color) override {
+        SDL_Color c = ToSdl(color);
+        SDL_Vertex v[4];
+        for (int i = 0; i < 4; ++i) v[i] = {{corners[i].x, corners[i].y}, c, {0, 0}};
+        static const int indices[6] = {0, 1, 2, 0, 2, 3};
+        SDL_RenderGeometry(renderer, nullptr, v, 4, indices, 6);
+    }
+};
+
+// Shared by both forms: drawing through an SDL renderer.
+class SdlBackendBase : public Backend {
+public:
+    DrawContext& BeginDraw(Color clear) override {
+        SDL_Color c = ToSdl(clear);
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, 255);
+        SDL_RenderClear(_renderer);
+        _context.renderer = _renderer;
+        _context.w = width();
+        _context.h = height();
+        return _context;
+    }
+    bool ReadPixels(std::vector<uint8_t>& rgba) override {
+        rgba.resize(static_cast<size_t>(width()) * height() * 4);
+        // ABGR8888 is R,G,B,A in memory on little-endian machines.
+        return SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, rgba.data(), width() * 4) == 0;
+    }
+
+protected:
+    SDL_Renderer* _renderer = nullptr;
+    SdlDrawContext _context;
+};
+
+class WindowBackend final : public SdlBackendBase {
+public:
+    WindowBackend(const std::string& title, int w, int h) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+            throw std::runtime_error(std::string("cannot start the video system: ") + SDL_GetError());
+        _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                   SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!_window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+        _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+        if (!_renderer) throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
+    }
+    ~WindowBackend() override {
+        if (_renderer) SDL_DestroyRenderer(_renderer);
+        if (_window) SDL_DestroyWindow(_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+    bool isHeadless() const override { return false; }
+    int width() const override {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(_renderer, &w, &h);
+        return w;
+    }
+    int height() const override {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(_renderer, &w, &h);
+        return h;
+    }
+    void Present() override { SDL_RenderPresent(_renderer); }
+
+    void PollEvents(const PlatformEvents& ev) override {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT:
+                if (ev.quit) ev.quit();
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED: if (ev.pause) ev.pause(true); break;
+                case SDL_WINDOWEVENT_RESTORED: if (ev.pause) ev.pause(false); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: if (ev.focus) ev.focus(true); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: if (ev.focus) ev.focus(false); break;
+                default: break;
+                }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND: if (ev.pause) ev.pause(true); break;
+            case SDL_APP_DIDENTERFOREGROUND: if (ev.pause) ev.pause(false); break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID) InputFeed::MovePointer(ToPixels(e.motion.x, e.motion.y));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;
+                int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+                InputFeed::MovePointer(ToPixels(e.button.x, e.button.y));
+                if (e.type == SDL_MOUSEBUTTONDOWN) InputFeed::PressPointer(button);
+                else InputFeed::ReleasePointer(button);
+                break;
+            }
+            case SDL_KEYDOWN:
+                if (!e.key.repeat) InputFeed::PressKey(KeyFromSdlKeycode(e.key.keysym.sym));
+                break;
+            case SDL_KEYUP: InputFeed::ReleaseKey(KeyFromSdlKeycode(e.key.keysym.sym)); break;
+            default: break;
+            }
+        }
+    }
+
+private:
+    // Window coordinates can differ from renderer pixels on high-density screens.
+    ScreenPoint ToPixels(int x, int y) const {
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(_window, &ww, &wh);
+        return {static_cast<float>(x) * width() / static_cast<float>(ww), static_cast<float>(y) * height() / static_cast<float>(wh)};
+    }
+    SDL_Window* _window = nullptr;
+};
+
+// No window and no video system: a software renderer over an image in memory,
+// so headless runs draw (and capture) exactly what a window would show.
+class HeadlessBackend final : public SdlBackendBase {
+public:
+    HeadlessBackend(int w, int h) : _w(w), _h(h) {
+        _surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!_surface) throw std::runtime_error(std::string("cannot make an offscreen image: ") + SDL_GetError());
+        _renderer = SDL_CreateSoftwareRenderer(_surface);
+        if (!_renderer) throw std::runtime_error(std::string("cannot create a software renderer: ") + SDL_GetError());
+    }
+    ~HeadlessBackend() override {
+        if (_renderer) SDL_DestroyRenderer(_renderer);
+        if (_surface) SDL_FreeSurface(_surface);
+    }
+    bool isHeadless() const override { return true; }
+    int width() const override { return _w; }
+    int height() const override { return _h; }
+    void PollEvents(const PlatformEvents&) override {}
+    void Present() override { SDL_RenderPresent(_renderer); }
+
+private:
+    int _w, _h;
+    SDL_Surface* _surface = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> Backend::CreateWindowed(const std::string& title, int width, int height) {
+    return std::make_unique<WindowBackend>(title, width, height);
+}
+std::unique_ptr<Backend> Backend::CreateHeadless(int width, int height) {
+    return std::make_unique<HeadlessBackend>(width, height);
+}
+
+}  // namespace Engine
