@@ -64,7 +64,11 @@ public:
     }
 
 private:
-    void Name(const Object* o) { _ids.emplace(o, "#" + std::to_string(_ids.size())); }
+    void Name(const Object* o) {
+        std::string id(1, '#');  // appended, not literal + string: g++ 12 misreports that at -O2
+        id += std::to_string(_ids.size());
+        _ids.emplace(o, std::move(id));
+    }
 
     const std::string& _file;
     JsonFieldWriter::Ids _ids;

@@ -162,7 +162,10 @@ void UnloadAll() {
 size_t loadedCount() { return S().byFile.size(); }
 
 void ReportWrongType(std::string_view path, const Object* found, const std::type_info& wanted) {
-    Log::Warning("'" + std::string(path) + "' is " + Describe(found) + ", not of type " + TypeDisplayName(wanted));
+    std::string message(1, '\'');  // built by appending: g++ 12 misreports literal + string at -O2
+    message += path;
+    message += "' is " + Describe(found) + ", not of type " + TypeDisplayName(wanted);
+    Log::Warning(message);
 }
 
 }  // namespace Resources
