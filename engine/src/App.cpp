@@ -115,7 +115,8 @@ std::optional<ScreenPoint> App::Locate(std::string_view path) {
 
 App::App(RunOptions options) : _options(std::move(options)) {
     _afterClock = [this] {
-        if (_script) _script->Step(Time::frameCount(), Time::unscaledTime());
+        // Scripts count frames from 0 and seconds from 0.0 at the first frame.
+        if (_script) _script->Step(Time::frameCount() - 1, Time::unscaledTime() - Time::unscaledDeltaTime());
         WebRequests::Pump();
     };
     _draw = [this] { Draw(); };

@@ -114,6 +114,17 @@ public:
                 else InputFeed::ReleasePointer(button);
                 break;
             }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                // Finger ids from the platform start anywhere; ours start at 1 (0 is the mouse).
+                int id = static_cast<int>(e.tfinger.fingerId % 1000000) + 1;
+                ScreenPoint at{e.tfinger.x * width(), e.tfinger.y * height()};
+                if (e.type == SDL_FINGERDOWN) InputFeed::TouchDown(id, at);
+                else if (e.type == SDL_FINGERMOTION) InputFeed::TouchMove(id, at);
+                else InputFeed::TouchUp(id, at);
+                break;
+            }
             case SDL_KEYDOWN:
                 if (!e.key.repeat) InputFeed::PressKey(KeyFromSdlKeycode(e.key.keysym.sym));
                 break;
