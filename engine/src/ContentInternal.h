@@ -177,7 +177,7 @@ public:
     const std::vector<SceneObject*>& roots() const { return _roots; }
 
 private:
-    SceneObject* AddObject(const Json& description, const Place& at, SceneObject* parent, bool isRoot);
+    SceneObject* AddObject(const Json& description, const Place& at, SceneObject* parent, int depth);
     void AddComponents(const Json& list, const Place& at, SceneObject* object);
     void AddId(const Json& value, const Place& at, Object* target);
 

@@ -12,6 +12,8 @@ namespace Engine::ContentDetail {
 namespace {
 constexpr const char* TRANSFORM_TYPE = "Engine.Transform";
 constexpr int MAX_LAYER = 31;
+// Far deeper than any authored hierarchy; keeps a hostile file from exhausting the stack.
+constexpr int MAX_DEPTH = 256;
 }  // namespace
 
 ObjectBuilder::ObjectBuilder(std::string file, ReadOptions options) : _file(std::move(file)), _options(options) {
@@ -19,7 +21,7 @@ ObjectBuilder::ObjectBuilder(std::string file, ReadOptions options) : _file(std:
 }
 
 SceneObject* ObjectBuilder::Add(const Json& description, const std::string& path, SceneObject* parent) {
-    return AddObject(description, Place{&_file, path}, parent, true);
+    return AddObject(description, Place{&_file, path}, parent, 0);
 }
 
 void ObjectBuilder::AddId(const Json& value, const Place& at, Object* target) {
@@ -30,8 +32,9 @@ void ObjectBuilder::AddId(const Json& value, const Place& at, Object* target) {
     _ids[id] = target;
 }
 
-SceneObject* ObjectBuilder::AddObject(const Json& d, const Place& at, SceneObject* parent, bool isRoot) {
+SceneObject* ObjectBuilder::AddObject(const Json& d, const Place& at, SceneObject* parent, int depth) {
     if (!d.is_object()) at.Fail("expected an object, got " + KindOf(d));
+    if (depth > MAX_DEPTH) at.Fail("objects are nested more than " + std::to_string(MAX_DEPTH) + " deep");
     CheckKeys(d, {"name", "id", "active", "layer", "position", "rotation", "scale", "components", "children"}, at);
     auto get = [&](const char* key) { auto it = d.find(key); return it == d.end() ? nullptr : &*it; };
 
@@ -40,7 +43,7 @@ SceneObject* ObjectBuilder::AddObject(const Json& d, const Place& at, SceneObjec
     SceneObject* object = nullptr;
     if (!_options.checkOnly) {
         object = parent ? SceneObject::Create(std::move(name), parent) : SceneObject::Create(std::move(name));
-        if (isRoot) {
+        if (depth == 0) {
             _roots.push_back(object);
             _rootIds.push_back(object->id());
         }
@@ -72,7 +75,7 @@ SceneObject* ObjectBuilder::AddObject(const Json& d, const Place& at, SceneObjec
     if (auto* j = get("children")) {
         Place list = at.At("children");
         if (!j->is_array()) list.Fail("expected a list of objects, got " + KindOf(*j));
-        for (size_t i = 0; i < j->size(); ++i) AddObject((*j)[i], list.At(i), object, false);
+        for (size_t i = 0; i < j->size(); ++i) AddObject((*j)[i], list.At(i), object, depth + 1);
     }
     return object;
 }

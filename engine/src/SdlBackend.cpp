@@ -118,7 +118,7 @@ public:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
                 // Finger ids from the platform start anywhere; ours start at 1 (0 is the mouse).
-                int id = static_cast<int>(e.tfinger.fingerId % 1000000) + 1;
+                int id = static_cast<int>(static_cast<uint64_t>(e.tfinger.fingerId) % 1000000u) + 1;
                 ScreenPoint at{e.tfinger.x * width(), e.tfinger.y * height()};
                 if (e.type == SDL_FINGERDOWN) InputFeed::TouchDown(id, at);
                 else if (e.type == SDL_FINGERMOTION) InputFeed::TouchMove(id, at);

@@ -216,6 +216,12 @@ std::string Linked(const std::string& fields) {
            fields + "}]}]}";
 }
 
+std::string Nested(int depth) {
+    std::string s = "{}";
+    for (int i = 0; i < depth; ++i) s = "{\"children\": [" + s + "]}";
+    return "{\"objects\": [" + s + "]}";
+}
+
 const std::vector<BadCase>& BadCases() {
     static const std::vector<BadCase> cases = {
         {"Syntax", "{\"objects\": [\n  {\"name\": \"A\",,}\n]}", {"Syntax.json:2:16: ", "syntax error"}},
@@ -253,6 +259,7 @@ const std::vector<BadCase>& BadCases() {
         {"TransformNotFirst",
          R"({"objects": [{"components": [{"type": "ContentTest.Probe"}, {"type": "Engine.Transform"}]}]})",
          {"objects[0].components[1]: ", "a transform must be the first component"}},
+        {"TooDeep", Nested(300), {"objects[0].children[0].children[0]", "nested more than 256 deep"}},
         {"BadLayer", R"({"objects": [{"children": [{"layer": 40}]}]})", {"objects[0].children[0].layer: ", "between 0 and 31"}},
     };
     return cases;

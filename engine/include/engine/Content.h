@@ -25,7 +25,7 @@
 //   {"type": "Demo.Mover", "id": "mover", "enabled": true, "fields": {...}}
 //   `type` is a registered type name (ComponentRegistry). Every object has a
 //   transform: an entry of type "Engine.Transform" (fields position, rotation,
-//   scale) binds into it, and an entry whose type is a specialised transform
+//   scale) binds into it, and an entry whose type derives from the transform
 //   replaces it; either must come first in the list. A transform entry's fields
 //   are applied after the object's own placement keys.
 //

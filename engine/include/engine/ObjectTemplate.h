@@ -37,7 +37,8 @@ private:
 // References inside the copied description point at the new objects and
 // components; references to anything outside it stay as they are. The whole copy
 // is built before any hook runs: creation and enabled hooks then run in
-// hierarchy order for the parts that are active.
+// hierarchy order for the parts that are active. (Inside a build scope someone
+// else opened, the hooks wait until that one awakens the objects.)
 //
 // Throws ContentError for a template whose fields do not fit (for example a
 // reference of the wrong type), and for a live object with a component whose

@@ -1,0 +1,1 @@
+// The tweening package; its parts live in the files beside this one.
