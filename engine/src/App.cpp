@@ -26,6 +26,8 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/WebRequest.h"
+#include "engine/audio/AudioRegistration.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/World.h"
 
 namespace Engine {
@@ -144,6 +146,9 @@ void App::Start() {
         _script = std::make_unique<InputScriptPlayer>(std::move(script), std::move(cb));
     }
 
+    AudioSystem::Start(!_options.headless && _options.audioOut.empty(),
+                       _options.audioOut.empty() ? std::nullopt : std::optional<std::string>(_options.audioOut));
+
     if (_options.headless) _backend = Backend::CreateHeadless(_options.width, _options.height);
     else _backend = Backend::CreateWindowed(AppInfo::productName(), _options.width, _options.height);
     Screen::SetSize(_backend->width(), _backend->height());
@@ -227,6 +232,7 @@ void App::Shutdown() {
     if (_shutdown) return;
     _shutdown = true;
     if (_started) World::instance().Quit();
+    AudioSystem::Shutdown();  // finishes the WAV of an offline render
     StoredSettings::Save();
     WebRequests::Shutdown();
     _backend.reset();
@@ -250,6 +256,8 @@ int App::Main(int argc, char** argv, const std::function<void()>& registerCompon
         return 0;
     }
     RegisterDrawingComponents();
+    RegisterAudioLoaders();
+    RegisterAudioComponents();
     if (registerComponents) registerComponents();
     App app(options);
     try {

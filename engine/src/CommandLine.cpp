@@ -48,6 +48,7 @@ RunOptions ParseCommandLine(const std::vector<std::string>& args) {
             o.seconds = Number<double>(flag, value());
             if (o.seconds < 0) throw UsageError("--seconds: expected 0 or more");
         } else if (flag == "--script") o.script = value();
+        else if (flag == "--audio-out") o.audioOut = value();
         else if (flag == "--data-dir") o.dataDir = value();
         else if (flag == "--content") o.contentDir = value();
         else if (flag == "--scene") o.scene = value();
@@ -80,6 +81,8 @@ Options:
       --seconds S       quit cleanly after S seconds (virtual seconds on the virtual clock)
       --script FILE     replay an input script (pointer moves, presses, drags, keys,
                         waits, screenshots; see README)
+      --audio-out FILE  write the session's sound to FILE (48 kHz stereo float WAV);
+                        with it no sound goes to the device
       --data-dir DIR    keep settings, saves, logs and screenshots in DIR
                         (default: $BEATSTAGE_DATA_DIR, else $XDG_DATA_HOME/<app id>,
                         else ~/.local/share/<app id>)

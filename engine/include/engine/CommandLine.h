@@ -15,6 +15,7 @@ struct RunOptions {
     long frames = -1;              // quit after this many frames (-1: run until closed)
     double seconds = -1;           // quit after this much real (or virtual) time
     std::string script;            // input script to replay
+    std::string audioOut;          // write the session's sound to this WAV file
     std::string dataDir;           // overrides the data folder
     std::string contentDir;        // content folder (scenes, templates, resources)
     std::string scene;             // start in this scene instead of build index 0

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Engine {
+
+class AudioSource;
+struct AudioClipData;
+
+struct AudioStats {
+    bool running = false;
+    bool deviceOpen = false;   // the device's callback renders
+    bool writingFile = false;  // the frames render into a WAV file
+    int64_t renderedFrames = 0;
+    int voicesInUse = 0;        // started and not yet reported ended by the mixer
+    int activeVoices = 0;       // sounding in the mixer at its last buffer
+    uint64_t commandsSubmitted = 0;
+    uint64_t commandsApplied = 0;
+    uint64_t lateCommands = 0;  // took effect after their sample
+    uint64_t droppedStarts = 0;  // every voice was in use
+    size_t backlog = 0;          // commands waiting for room in the mixer's queue
+};
+
+// Names one start of one voice; a later start of the same slot does not match.
+struct AudioVoice {
+    int slot = -1;
+    uint32_t generation = 0;
+    explicit operator bool() const { return slot >= 0; }
+};
+
+// The audio output: one mixer at 48 kHz stereo float and the clock that maps
+// the engine's real-time clock (Time::unscaledTime) to output samples.
+//
+// Timing: anything an audio source does (start, stop, volume) is asked for at
+// a moment, the current frame's time unless an AudioMomentScope names another,
+// and lands on SampleOfMoment(moment) + OUTPUT_LATENCY_FRAMES. Two starts asked
+// for at the same moment start on the same sample, and moments a third of a
+// frame apart land a third of a frame apart.
+//
+// Rendering: live runs on the real clock render in the device's callback
+// (buffers of BUFFER_FRAMES), and the clock follows the device. On the virtual
+// clock, or when a WAV file is asked for, the frames drive the mixer: at the
+// end of each frame it renders exactly the samples up to that frame's moment
+// (800 per 1/60 s frame, fractions carried), into the file if there is one,
+// so a scripted session renders the same sound on every run. Sample 0 of the
+// file is the moment Start was called.
+//
+// Main thread only, apart from the mixer's own rendering thread.
+class AudioSystem {
+public:
+    static constexpr int SAMPLE_RATE = 48000;
+    static constexpr int BUFFER_FRAMES = 512;
+    // Room for one frame of up to 30 ms between the moment and the mixer
+    // picking the command up, plus a device buffer.
+    static constexpr int64_t OUTPUT_LATENCY_FRAMES = 2048;
+
+    // Starts output and hooks into the frame. `realDevice` asks for the
+    // default audio device (ignored on the virtual clock or with `wavOut`); when
+    // it cannot be opened the frames drive the mixer into nothing, so sources
+    // behave the same. `wavOut` names the WAV file to render into; it appears,
+    // complete, at Shutdown. Starting again restarts.
+    static void Start(bool realDevice, std::optional<std::string> wavOut = std::nullopt);
+    // Stops output, finishes the WAV file and lets go of every voice. Sources
+    // keep their settings; what they played is over.
+    static void Shutdown();
+    static bool isRunning();
+    static AudioStats stats();
+
+    // The output sample of a moment on Time::unscaledTime's clock, without the latency.
+    static int64_t SampleOfMoment(double unscaledSeconds);
+    // The sample a change asked for now lands on: the current moment plus the latency.
+    static int64_t ScheduleSample();
+    // The moment changes are asked for at: an open AudioMomentScope's, else the frame's.
+    static double CurrentMoment();
+
+    // Voices, for audio sources. A start without a free voice or while the
+    // system is not running gives an empty AudioVoice. `gain` is the voice's
+    // gain at its start; later the owner's effectiveGain() times `scale` is
+    // sent whenever it changes.
+    static AudioVoice StartVoice(const AudioSource& owner, std::shared_ptr<const AudioClipData> data, int64_t due,
+                                 float gain, float scale, bool loop);
+    static void StopVoice(AudioVoice voice, int64_t due);
+    static void SetVoiceLoop(AudioVoice voice, bool loop, int64_t due);
+    static void StopVoicesOf(const AudioSource& owner, int64_t due);
+    static void RefreshGainsOf(const AudioSource& owner, int64_t due);
+};
+
+// While one is open, audio sources ask for their changes at `unscaledSeconds`
+// instead of the frame's time: a delayed call opens one at its due time around
+// its callback, so the clip it starts lands where the call was due, not where
+// the frame noticed it. Scopes nest.
+class AudioMomentScope {
+public:
+    explicit AudioMomentScope(double unscaledSeconds);
+    ~AudioMomentScope();
+    AudioMomentScope(const AudioMomentScope&) = delete;
+    AudioMomentScope& operator=(const AudioMomentScope&) = delete;
+
+private:
+    std::optional<double> _previous;
+};
+
+}  // namespace Engine

@@ -1,0 +1,380 @@
+// The main thread's side of the audio output: voice slots, the sample clock,
+// the device or the frame-driven renderer, and the per-frame updates.
+
+#include "engine/audio/AudioSystem.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <deque>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Time.h"
+#include "engine/World.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/Mixer.h"
+#include "engine/audio/WavWriter.h"
+
+namespace Engine {
+
+namespace {
+
+// The device's clock and the frame clock part ways by a few parts per
+// million; beyond this the mapping is re-made at once, below it nudged.
+constexpr int64_t REANCHOR_FRAMES = AudioSystem::SAMPLE_RATE / 10;
+constexpr double DRIFT_WINDOW = AudioSystem::BUFFER_FRAMES;
+
+struct Slot {
+    bool inUse = false;
+    bool stopped = false;
+    uint32_t generation = 0;
+    std::shared_ptr<const AudioClipData> data;  // kept until the mixer reports the voice ended
+    ObjectId owner;
+    float scale = 1;
+    float sentGain = 0;
+    int64_t lastDue = 0;
+};
+
+struct State {
+    bool running = false;
+    bool device = false;
+    SDL_AudioDeviceID deviceId = 0;
+    std::unique_ptr<Mixer> mixer;
+    std::unique_ptr<WavWriter> writer;
+    std::string wavPath;
+    std::vector<float> scratch;
+    // Generations outlive Start/Shutdown so that an old AudioVoice never
+    // matches a later start.
+    std::array<Slot, Mixer::MAX_VOICES> slots;
+    std::deque<MixerCommand> backlog;
+    int clockSystem = 0, frameSystem = 0;
+    // Frame-driven clock: sample 0 is this moment.
+    double origin = 0;
+    // Device clock: anchorSample is the sample of anchorTime.
+    bool anchored = false;
+    double anchorTime = 0;
+    int64_t anchorSample = 0;
+    double drift = 0;
+    uint64_t submitted = 0, dropped = 0;
+    bool warnedFull = false;
+    std::optional<double> moment;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+void SDLCALL DeviceCallback(void* mixer, Uint8* stream, int bytes) {
+    static_cast<Mixer*>(mixer)->Render(reinterpret_cast<float*>(stream),
+                                       static_cast<uint32_t>(bytes) / (sizeof(float) * Mixer::CHANNELS));
+}
+
+void Submit(const MixerCommand& c) {
+    State& s = S();
+    ++s.submitted;
+    if (!s.backlog.empty() || !s.mixer->Submit(c)) s.backlog.push_back(c);
+}
+
+void FlushBacklog() {
+    State& s = S();
+    while (!s.backlog.empty() && s.mixer->Submit(s.backlog.front())) s.backlog.pop_front();
+}
+
+Slot* Live(AudioVoice v) {
+    State& s = S();
+    if (!s.running || v.slot < 0 || v.slot >= Mixer::MAX_VOICES) return nullptr;
+    Slot& slot = s.slots[v.slot];
+    return slot.inUse && !slot.stopped && slot.generation == v.generation ? &slot : nullptr;
+}
+
+MixerCommand CommandFor(int index, const Slot& slot, MixerCommand::Kind kind, int64_t due) {
+    MixerCommand c;
+    c.kind = kind;
+    c.voice = static_cast<uint16_t>(index);
+    c.generation = slot.generation;
+    c.dueSample = due;
+    return c;
+}
+
+// A voice's commands must apply in the order they were sent; one asked for
+// at an earlier moment than the voice's last is moved up to it.
+int64_t OrderedDue(Slot& slot, int64_t due) {
+    slot.lastDue = std::max(slot.lastDue, due);
+    return slot.lastDue;
+}
+
+void Stop(int index, Slot& slot, int64_t due) {
+    slot.stopped = true;
+    Submit(CommandFor(index, slot, MixerCommand::Kind::Stop, OrderedDue(slot, due)));
+}
+
+void SendGain(int index, Slot& slot, float gain, int64_t due) {
+    if (gain == slot.sentGain) return;
+    slot.sentGain = gain;
+    MixerCommand c = CommandFor(index, slot, MixerCommand::Kind::SetGain, OrderedDue(slot, due));
+    c.gain = gain;
+    Submit(c);
+}
+
+void CollectEnded() {
+    State& s = S();
+    VoiceEnded e;
+    while (s.mixer->TakeEnded(e)) {
+        if (e.voice >= Mixer::MAX_VOICES) continue;
+        Slot& slot = s.slots[e.voice];
+        if (!slot.inUse || slot.generation != e.generation) continue;
+        slot.inUse = false;
+        slot.data.reset();
+    }
+}
+
+void FollowDeviceClock() {
+    State& s = S();
+    const double t = Time::unscaledTime();
+    const int64_t rendered = s.mixer->renderedFrames();
+    auto anchor = [&] {
+        s.anchored = true;
+        s.anchorTime = t;
+        s.anchorSample = rendered;
+        s.drift = 0;
+    };
+    if (!s.anchored) anchor();
+    const int64_t predicted = s.anchorSample + std::llround((t - s.anchorTime) * AudioSystem::SAMPLE_RATE);
+    const int64_t error = predicted - rendered;
+    if (std::llabs(error) > REANCHOR_FRAMES) {
+        // A stall (device, debugger, app in the background): start afresh.
+        Log::Debug("audio clock re-anchored after " + std::to_string(error) + " samples of drift");
+        anchor();
+        return;
+    }
+    // Nudging by a sample a frame keeps relative timing exact in all but the
+    // rare frame that is nudged.
+    s.drift += (static_cast<double>(error) - s.drift) * 0.02;
+    if (s.drift > DRIFT_WINDOW) {
+        --s.anchorSample;
+        s.drift -= 1;
+    } else if (s.drift < -DRIFT_WINDOW) {
+        ++s.anchorSample;
+        s.drift += 1;
+    }
+}
+
+void RenderFrames() {
+    State& s = S();
+    const int64_t target = AudioSystem::SampleOfMoment(Time::unscaledTime());
+    while (s.mixer->renderedFrames() < target) {
+        const auto n = static_cast<uint32_t>(
+            std::min<int64_t>(AudioSystem::BUFFER_FRAMES, target - s.mixer->renderedFrames()));
+        s.mixer->Render(s.scratch.data(), n);
+        if (s.writer && s.writer->isOpen() && !s.writer->Write(s.scratch.data(), n)) {
+            std::string error;
+            s.writer->Finish(&error);
+            Log::Error("audio output '" + s.wavPath + "' failed: " + error);
+        }
+    }
+}
+
+void UpdateAtFrameEnd() {
+    State& s = S();
+    CollectEnded();
+    const int64_t now = AudioSystem::ScheduleSample();
+    for (int i = 0; i < Mixer::MAX_VOICES; ++i) {
+        Slot& slot = s.slots[i];
+        if (!slot.inUse || slot.stopped) continue;
+        // Sources move and listeners change every frame; a destroyed source's
+        // sounds end with it.
+        auto* owner = dynamic_cast<AudioSource*>(Object::Find(slot.owner));
+        if (!owner) Stop(i, slot, now);
+        else SendGain(i, slot, owner->effectiveGain() * slot.scale, now);
+    }
+    FlushBacklog();
+    if (!s.device) {
+        RenderFrames();
+        CollectEnded();
+        FlushBacklog();
+    }
+}
+
+}  // namespace
+
+void AudioSystem::Start(bool realDevice, std::optional<std::string> wavOut) {
+    if (S().running) Shutdown();
+    State& s = S();
+    s.mixer = std::make_unique<Mixer>();
+    s.scratch.assign(static_cast<size_t>(BUFFER_FRAMES) * Mixer::CHANNELS, 0.0f);
+    s.backlog.clear();
+    s.submitted = s.dropped = 0;
+    s.warnedFull = false;
+    s.origin = Time::unscaledTime();
+    s.anchored = false;
+    s.moment.reset();
+
+    if (wavOut) {
+        s.wavPath = *wavOut;
+        s.writer = std::make_unique<WavWriter>();
+        std::string error;
+        if (!s.writer->Open(s.wavPath, Mixer::CHANNELS, SAMPLE_RATE, &error)) {
+            Log::Error("audio output '" + s.wavPath + "' cannot be written: " + error);
+            s.writer.reset();
+        }
+    }
+
+    if (realDevice && !wavOut && !Time::isVirtualClock()) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            Log::Warning(std::string("no audio output: ") + SDL_GetError());
+        } else {
+            SDL_AudioSpec want{}, have{};
+            want.freq = SAMPLE_RATE;
+            want.format = AUDIO_F32SYS;
+            want.channels = Mixer::CHANNELS;
+            want.samples = BUFFER_FRAMES;
+            want.callback = &DeviceCallback;
+            want.userdata = s.mixer.get();
+            // No allowed changes: SDL converts to whatever the hardware takes,
+            // and the callback always sees the mixer's format.
+            s.deviceId = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+            if (s.deviceId == 0) {
+                Log::Warning(std::string("no audio output: ") + SDL_GetError());
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            } else {
+                s.device = true;
+                SDL_PauseAudioDevice(s.deviceId, 0);
+            }
+        }
+    }
+
+    World& world = World::instance();
+    if (s.device) s.clockSystem = world.AddSystem(FrameStage::BeforeHooks, [] { FollowDeviceClock(); });
+    s.frameSystem = world.AddSystem(FrameStage::EndOfFrame, [] { UpdateAtFrameEnd(); });
+    s.running = true;
+}
+
+void AudioSystem::Shutdown() {
+    State& s = S();
+    if (!s.running) return;
+    s.running = false;
+    World& world = World::instance();
+    if (s.clockSystem) world.RemoveSystem(s.clockSystem);
+    world.RemoveSystem(s.frameSystem);
+    s.clockSystem = s.frameSystem = 0;
+    if (s.device) {
+        // Returns once the callback has finished for good.
+        SDL_CloseAudioDevice(s.deviceId);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        s.deviceId = 0;
+        s.device = false;
+    }
+    if (s.writer && s.writer->isOpen()) {
+        std::string error;
+        if (s.writer->Finish(&error)) Log::Debug("audio output written: " + s.wavPath);
+        else Log::Error("audio output '" + s.wavPath + "' failed: " + error);
+    }
+    s.writer.reset();
+    for (Slot& slot : s.slots) {
+        slot.inUse = slot.stopped = false;
+        slot.data.reset();
+    }
+    s.backlog.clear();
+    s.mixer.reset();
+    s.moment.reset();
+}
+
+bool AudioSystem::isRunning() { return S().running; }
+
+AudioStats AudioSystem::stats() {
+    const State& s = S();
+    AudioStats out;
+    out.running = s.running;
+    if (!s.running) return out;
+    out.deviceOpen = s.device;
+    out.writingFile = s.writer && s.writer->isOpen();
+    out.renderedFrames = s.mixer->renderedFrames();
+    for (const Slot& slot : s.slots) out.voicesInUse += slot.inUse ? 1 : 0;
+    out.activeVoices = s.mixer->activeVoices();
+    out.commandsSubmitted = s.submitted;
+    out.commandsApplied = s.mixer->commandsApplied();
+    out.lateCommands = s.mixer->lateCommands();
+    out.droppedStarts = s.dropped;
+    out.backlog = s.backlog.size();
+    return out;
+}
+
+int64_t AudioSystem::SampleOfMoment(double unscaledSeconds) {
+    const State& s = S();
+    if (s.device) return s.anchorSample + std::llround((unscaledSeconds - s.anchorTime) * SAMPLE_RATE);
+    return std::llround((unscaledSeconds - s.origin) * SAMPLE_RATE);
+}
+
+double AudioSystem::CurrentMoment() { return S().moment ? *S().moment : Time::unscaledTime(); }
+
+int64_t AudioSystem::ScheduleSample() { return SampleOfMoment(CurrentMoment()) + OUTPUT_LATENCY_FRAMES; }
+
+AudioVoice AudioSystem::StartVoice(const AudioSource& owner, std::shared_ptr<const AudioClipData> data, int64_t due,
+                                   float gain, float scale, bool loop) {
+    State& s = S();
+    if (!s.running || !data || data->frames == 0) return {};
+    auto free = std::find_if(s.slots.begin(), s.slots.end(), [](const Slot& slot) { return !slot.inUse; });
+    if (free == s.slots.end()) {
+        ++s.dropped;
+        if (!s.warnedFull) Log::Warning("all " + std::to_string(Mixer::MAX_VOICES) + " voices are playing; sounds are dropped");
+        s.warnedFull = true;
+        return {};
+    }
+    const int index = static_cast<int>(free - s.slots.begin());
+    Slot& slot = *free;
+    slot.inUse = true;
+    slot.stopped = false;
+    ++slot.generation;
+    slot.owner = owner.id();
+    slot.scale = scale;
+    slot.sentGain = gain;
+    slot.lastDue = due;
+    slot.data = std::move(data);
+    MixerCommand c = CommandFor(index, slot, MixerCommand::Kind::Start, due);
+    c.samples = slot.data->samples.data();
+    c.frames = slot.data->frames;
+    c.gain = gain;
+    c.loop = loop;
+    Submit(c);
+    return {index, slot.generation};
+}
+
+void AudioSystem::StopVoice(AudioVoice voice, int64_t due) {
+    if (Slot* slot = Live(voice)) Stop(voice.slot, *slot, due);
+}
+
+void AudioSystem::SetVoiceLoop(AudioVoice voice, bool loop, int64_t due) {
+    Slot* slot = Live(voice);
+    if (!slot) return;
+    MixerCommand c = CommandFor(voice.slot, *slot, MixerCommand::Kind::SetLoop, OrderedDue(*slot, due));
+    c.loop = loop;
+    Submit(c);
+}
+
+void AudioSystem::StopVoicesOf(const AudioSource& owner, int64_t due) {
+    State& s = S();
+    if (!s.running) return;
+    for (int i = 0; i < Mixer::MAX_VOICES; ++i)
+        if (Slot& slot = s.slots[i]; slot.inUse && !slot.stopped && slot.owner == owner.id()) Stop(i, slot, due);
+}
+
+void AudioSystem::RefreshGainsOf(const AudioSource& owner, int64_t due) {
+    State& s = S();
+    if (!s.running) return;
+    const float gain = owner.effectiveGain();
+    for (int i = 0; i < Mixer::MAX_VOICES; ++i)
+        if (Slot& slot = s.slots[i]; slot.inUse && !slot.stopped && slot.owner == owner.id())
+            SendGain(i, slot, gain * slot.scale, due);
+}
+
+AudioMomentScope::AudioMomentScope(double unscaledSeconds) : _previous(S().moment) { S().moment = unscaledSeconds; }
+
+AudioMomentScope::~AudioMomentScope() { S().moment = _previous; }
+
+}  // namespace Engine
