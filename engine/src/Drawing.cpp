@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -7,11 +9,13 @@
 #include "engine/FieldVisitor.h"
 #include "engine/ColorRect.h"
 #include "engine/Drawing.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/SceneObject.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
+#include "engine/render/RenderLoaders.h"
 
 namespace Engine {
 
@@ -105,27 +109,62 @@ void ColorRect::Draw(DrawContext& ctx) {
 // ---- the draw pass ----
 
 namespace {
-void DrawTree(SceneObject* o, DrawContext& ctx) {
+struct DrawItem {
+    int order;
+    size_t sequence;  // hierarchy order, so that equal orders keep it
+    Drawable* drawable;
+};
+
+struct DrawList {
+    std::vector<DrawItem> items;  // kept between frames: its capacity is reused
+    bool anyOrdered = false;
+};
+
+void CollectTree(SceneObject* o, DrawList& list) {
     if (!o->activeInHierarchy() || o->isDestroyPending()) return;
     for (auto& c : o->components())
-        if (auto* d = dynamic_cast<Drawable*>(c.get()); d && d->enabled() && !d->isDestroyPending()) d->Draw(ctx);
-    for (size_t i = 0; i < o->childCount(); ++i) DrawTree(o->GetChild(i), ctx);
+        if (auto* d = dynamic_cast<Drawable*>(c.get()); d && d->enabled() && !d->isDestroyPending()) {
+            const int order = d->sortingOrder();
+            list.anyOrdered |= order != 0;
+            list.items.push_back({order, list.items.size(), d});
+        }
+    for (size_t i = 0; i < o->childCount(); ++i) CollectTree(o->GetChild(i), list);
 }
-void DrawScene(Scene s, DrawContext& ctx) {
+
+void CollectScene(Scene s, DrawList& list) {
     // Index walk over the roots: no copy of the root list per frame.
-    for (size_t i = 0; SceneObject* root = s.GetRoot(i); ++i) DrawTree(root, ctx);
+    for (size_t i = 0; SceneObject* root = s.GetRoot(i); ++i) CollectTree(root, list);
+}
+
+void DrawOne(Drawable& d, DrawContext& ctx) {
+    try {
+        d.Draw(ctx);
+    } catch (const std::exception& e) {
+        Log::Error(std::string("drawing ") + d.typeName() + " on '" + (d.sceneObject() ? d.sceneObject()->name() : "") +
+                   "' failed: " + e.what());
+    }
 }
 }  // namespace
 
 void RegisterDrawingComponents() {
     ComponentRegistry::Register<Camera>("Engine.Camera");
     ComponentRegistry::Register<ColorRect>("Engine.ColorRect");
+    RegisterRenderLoaders();
 }
 
 void DrawWorld(DrawContext& ctx) {
+    static DrawList list;
+    list.items.clear();
+    list.anyOrdered = false;
     ctx.SetCamera(Camera::main());
-    for (size_t i = 0; i < Scenes::loadedCount(); ++i) DrawScene(Scenes::GetLoadedAt(i), ctx);
-    DrawScene(Scenes::kept(), ctx);
+    for (size_t i = 0; i < Scenes::loadedCount(); ++i) CollectScene(Scenes::GetLoadedAt(i), list);
+    CollectScene(Scenes::kept(), list);
+    // std::sort, unlike a stable sort, needs no buffer; the sequence keeps it stable.
+    if (list.anyOrdered)
+        std::sort(list.items.begin(), list.items.end(), [](const DrawItem& a, const DrawItem& b) {
+            return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
+        });
+    for (const DrawItem& item : list.items) DrawOne(*item.drawable, ctx);
 }
 
 }  // namespace Engine

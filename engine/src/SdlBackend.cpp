@@ -5,6 +5,7 @@
 #include "engine/Backend.h"
 #include "engine/Input.h"
 #include "engine/Key.h"
+#include "render/SdlDrawContext.h"
 
 namespace Engine {
 
@@ -15,21 +16,6 @@ SDL_Color ToSdl(Color c) {
     return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
 }
 
-class SdlDrawContext final : public DrawContext {
-public:
-    SDL_Renderer* renderer = nullptr;
-    int w = 0, h = 0;
-    int width() const override { return w; }
-    int height() const override { return h; }
-    void FillQuad(const Vec2 (&corners)[4], Color color) override {
-        SDL_Color c = ToSdl(color);
-        SDL_Vertex v[4];
-        for (int i = 0; i < 4; ++i) v[i] = {{corners[i].x, corners[i].y}, c, {0, 0}};
-        static const int indices[6] = {0, 1, 2, 0, 2, 3};
-        SDL_RenderGeometry(renderer, nullptr, v, 4, indices, 6);
-    }
-};
-
 // Shared by both forms: drawing through an SDL renderer.
 class SdlBackendBase : public Backend {
 public:
@@ -37,10 +23,9 @@ public:
         SDL_Color c = ToSdl(clear);
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, 255);
+        SDL_RenderSetClipRect(_renderer, nullptr);
         SDL_RenderClear(_renderer);
-        _context.renderer = _renderer;
-        _context.w = width();
-        _context.h = height();
+        _context.Begin(_renderer, width(), height());
         return _context;
     }
     bool ReadPixels(std::vector<uint8_t>& rgba) override {
@@ -67,6 +52,7 @@ public:
         if (!_renderer) throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
     }
     ~WindowBackend() override {
+        _context.Release();
         if (_renderer) SDL_DestroyRenderer(_renderer);
         if (_window) SDL_DestroyWindow(_window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -155,6 +141,7 @@ public:
         if (!_renderer) throw std::runtime_error(std::string("cannot create a software renderer: ") + SDL_GetError());
     }
     ~HeadlessBackend() override {
+        _context.Release();
         if (_renderer) SDL_DestroyRenderer(_renderer);
         if (_surface) SDL_FreeSurface(_surface);
     }

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Object.h"
+
+namespace Engine {
+
+// An image in memory: 8-bit RGBA, rows top to bottom. The renderer uploads it
+// on first use and keeps its copy (and a greyscale copy when a material asks
+// for one) until the texture is destroyed or its pixels change.
+//
+// From content a PNG file is loaded as a Sprite that owns its texture (see
+// Sprite.h); generated pictures come from FromRgba.
+class Texture : public Object {
+public:
+    static constexpr const char* TYPE_NAME = "Engine.Texture";
+    // Larger images are refused: no renderer here takes them as one texture,
+    // and a hostile file must not make us reserve gigabytes.
+    static constexpr int MAX_SIDE = 16384;
+    static constexpr int64_t MAX_PIXELS = int64_t{8192} * 8192;
+
+    // Throws std::invalid_argument when the sizes are out of range (either
+    // side over MAX_SIDE, or more than MAX_PIXELS) or the
+    // buffer is not width * height * 4 bytes.
+    static std::unique_ptr<Texture> FromRgba(int width, int height, std::vector<uint8_t> rgba, std::string name = {});
+    // Decodes PNG bytes; throws ContentError naming `fileName` when they are
+    // not a readable image.
+    static std::unique_ptr<Texture> FromPngBytes(std::span<const uint8_t> bytes, const std::string& fileName);
+    // Reads and decodes a PNG file; ContentError names `fileName` (the file's
+    // own path when empty) for a missing, unreadable or malformed file.
+    static std::unique_ptr<Texture> FromPngFile(const std::filesystem::path& file, const std::string& fileName = {});
+
+    int width() const { return _width; }
+    int height() const { return _height; }
+    const std::vector<uint8_t>& pixels() const { return _pixels; }
+    // The pixel at (x, y), rows from the top; transparent black outside.
+    Color GetPixel(int x, int y) const;
+
+    // Replaces the picture (same rules as FromRgba); the renderer uploads it again.
+    void SetPixels(int width, int height, std::vector<uint8_t> rgba);
+    // Changes whenever the pixels do, so that uploaded copies can tell they are stale.
+    uint32_t revision() const { return _revision; }
+
+private:
+    Texture() = default;
+
+    int _width = 0, _height = 0;
+    std::vector<uint8_t> _pixels;
+    uint32_t _revision = 0;
+};
+
+}  // namespace Engine
