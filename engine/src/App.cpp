@@ -15,6 +15,7 @@
 #include "engine/Camera.h"
 #include "engine/Content.h"
 #include "engine/DataFolder.h"
+#include "engine/DebugDraw.h"
 #include "engine/InputScript.h"
 #include "engine/Log.h"
 #include "engine/PngWriter.h"
@@ -198,6 +199,7 @@ void App::Draw() {
     Camera* cam = Camera::main();
     DrawContext& ctx = _backend->BeginDraw(cam ? cam->backgroundColor : Color::Black());
     DrawWorld(ctx);
+    DebugDraw::Render(ctx);
     std::vector<std::string> captures = TakeCaptureRequests();
     if (captures.empty()) return;
     if (!_backend->ReadPixels(_pixels)) {

@@ -1,0 +1,131 @@
+#include "framework/core/GameObjectExtensions.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace Korvel::Framework {
+
+using Engine::ObjectTemplate;
+using Engine::Quat;
+using Engine::SceneObject;
+using Engine::Transform;
+using Engine::Vec3;
+
+namespace {
+
+SceneObject* ParentObject(Transform* parent) { return parent ? parent->sceneObject() : nullptr; }
+
+SceneObject* Placed(SceneObject* copy, Vec3 position, Quat rotation) {
+    copy->transform()->SetPosition(position);
+    copy->transform()->SetRotation(rotation);
+    return copy;
+}
+
+// The copy already stands where the template's world placement puts it.
+SceneObject* MovedBy(SceneObject* copy, Transform* target) {
+    if (!target) return copy;
+    Transform* t = copy->transform();
+    t->SetPosition(target->position() + t->position());
+    t->SetEulerAngles(target->eulerAngles() + t->eulerAngles());
+    return copy;
+}
+
+SceneObject* MovedBy(SceneObject* copy, Vec3 offset) {
+    Transform* t = copy->transform();
+    t->SetPosition(offset + t->position());
+    return copy;
+}
+
+}  // namespace
+
+SceneObject* GameObjectExtensions::Create(const ObjectTemplate* g) { return Engine::Instantiate(g); }
+SceneObject* GameObjectExtensions::Create(SceneObject* g) { return Engine::Instantiate(g); }
+
+SceneObject* GameObjectExtensions::Create(const ObjectTemplate* g, Transform* parent) {
+    return Engine::Instantiate(g, ParentObject(parent), false);
+}
+SceneObject* GameObjectExtensions::Create(SceneObject* g, Transform* parent) {
+    return Engine::Instantiate(g, ParentObject(parent), false);
+}
+
+SceneObject* GameObjectExtensions::Create(const ObjectTemplate* g, Transform* parent, bool worldPositionStays) {
+    return Engine::Instantiate(g, ParentObject(parent), worldPositionStays);
+}
+SceneObject* GameObjectExtensions::Create(SceneObject* g, Transform* parent, bool worldPositionStays) {
+    return Engine::Instantiate(g, ParentObject(parent), worldPositionStays);
+}
+
+SceneObject* GameObjectExtensions::Create(const ObjectTemplate* g, Vec3 position, Quat rotation) {
+    return Placed(Engine::Instantiate(g), position, rotation);
+}
+SceneObject* GameObjectExtensions::Create(SceneObject* g, Vec3 position, Quat rotation) {
+    return Placed(Engine::Instantiate(g), position, rotation);
+}
+
+SceneObject* GameObjectExtensions::CreateRelative(const ObjectTemplate* g, Transform* target) {
+    return MovedBy(Engine::Instantiate(g), target);
+}
+SceneObject* GameObjectExtensions::CreateRelative(SceneObject* g, Transform* target) {
+    return MovedBy(Engine::Instantiate(g), target);
+}
+
+SceneObject* GameObjectExtensions::CreateRelative(const ObjectTemplate* g, Vec3 position) {
+    return MovedBy(Engine::Instantiate(g), position);
+}
+SceneObject* GameObjectExtensions::CreateRelative(SceneObject* g, Vec3 position) {
+    return MovedBy(Engine::Instantiate(g), position);
+}
+
+// A copy under a parent already takes the template's local placement, scale included.
+SceneObject* GameObjectExtensions::CreateRelativeLocal(const ObjectTemplate* g, Transform* parent) {
+    return Engine::Instantiate(g, ParentObject(parent), false);
+}
+SceneObject* GameObjectExtensions::CreateRelativeLocal(SceneObject* g, Transform* parent) {
+    return Engine::Instantiate(g, ParentObject(parent), false);
+}
+
+void GameObjectExtensions::DestroyChildren(SceneObject* g) {
+    Require(g, "DestroyChildren");
+    for (size_t i = g->childCount(); i-- > 0;) Engine::Destroy(g->GetChild(i));
+}
+
+void GameObjectExtensions::DestroyChildrenImmediate(SceneObject* g) {
+    Require(g, "DestroyChildrenImmediate");
+    // A destruction hook may itself remove siblings: re-read the count each time.
+    for (size_t i = g->childCount(); i-- > 0;) {
+        if (i >= g->childCount()) continue;
+        Engine::DestroyImmediate(g->GetChild(i));
+    }
+}
+
+void GameObjectExtensions::SetActiveChildren(SceneObject* g, bool isActive) {
+    Require(g, "SetActiveChildren");
+    for (size_t i = g->childCount(); i-- > 0;) {
+        if (i >= g->childCount()) continue;
+        g->GetChild(i)->SetActive(isActive);
+    }
+}
+
+namespace {
+void SetLayerOfActive(SceneObject* o, int layer) {
+    for (size_t i = 0; i < o->childCount(); ++i) {
+        SceneObject* child = o->GetChild(i);
+        if (!child->activeInHierarchy()) continue;
+        child->SetLayer(layer);
+        SetLayerOfActive(child, layer);
+    }
+}
+}  // namespace
+
+void GameObjectExtensions::SetLayerRecursively(SceneObject* g, int layerNumber) {
+    Require(g, "SetLayerRecursively");
+    g->SetLayer(layerNumber);
+    SetLayerOfActive(g, layerNumber);
+}
+
+SceneObject* GameObjectExtensions::Require(SceneObject* g, const char* operation) {
+    if (!g) throw std::invalid_argument(std::string("GameObjectExtensions::") + operation + ": no scene object");
+    return g;
+}
+
+}  // namespace Korvel::Framework
