@@ -28,6 +28,7 @@
 #include "engine/Transform.h"
 #include "engine/WebRequest.h"
 #include "engine/audio/AudioRegistration.h"
+#include "engine/ui/Button.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/World.h"
 
@@ -260,6 +261,7 @@ int App::Main(int argc, char** argv, const std::function<void()>& registerCompon
     RegisterDrawingComponents();
     RegisterAudioLoaders();
     RegisterAudioComponents();
+    RegisterUiComponents();
     if (registerComponents) registerComponents();
     App app(options);
     try {

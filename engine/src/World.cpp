@@ -79,7 +79,6 @@ Scene World::SwapInScene(const std::string& name) {
     Scene previous(_activeScene);
     for (auto& s : _scenes)
         if (s->loaded && s->handle != _keptScene) UnloadScene(*s);
-    std::erase_if(_scenes, [&](const std::unique_ptr<SceneData>& s) { return !s->loaded && s->handle != _keptScene; });
 
     auto data = std::make_unique<SceneData>();
     data->handle = _nextSceneHandle++;
@@ -97,6 +96,14 @@ Scene World::SwapInScene(const std::string& name) {
         if (SceneBuilderRef()) SceneBuilderRef()(next, name);
     }
     for (SceneObject* root : next.GetRootObjects()) Awaken(root);
+    // Unloaded scenes are forgotten only after listeners have seen them, so the
+    // previous scene can still tell its name.
+    struct Forget {
+        World& w;
+        ~Forget() {
+            std::erase_if(w._scenes, [&](const std::unique_ptr<SceneData>& s) { return !s->loaded && s->handle != w._keptScene; });
+        }
+    } forget{*this};
     Scenes::activeSceneChanged().Invoke(previous, next);
     return next;
 }

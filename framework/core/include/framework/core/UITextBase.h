@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/Component.h"
+#include "engine/Object.h"
+#include "engine/ui/RichText.h"
+
+namespace Korvel::Framework {
+
+// Base of the components that drive the rich-text UI text on their own object.
+class UITextBase : public Engine::Component {
+public:
+    // The rich text on this object, or nullptr.
+    Engine::RichText* text();
+
+protected:
+    UITextBase() = default;
+
+    void OnCreated() override;
+
+private:
+    Engine::Handle<Engine::RichText> _text;
+};
+
+}  // namespace Korvel::Framework

@@ -1,1 +1,0 @@
-// The framework core library; its parts live in the files beside this one.

@@ -1,0 +1,17 @@
+#include "framework/core/UITextBase.h"
+
+#include "engine/SceneObject.h"
+
+namespace Korvel::Framework {
+
+Engine::RichText* UITextBase::text() {
+    if (!_text) _text = sceneObject()->GetComponent<Engine::RichText>();
+    return _text.get();
+}
+
+void UITextBase::OnCreated() {
+    Engine::Component::OnCreated();
+    _text = text();
+}
+
+}  // namespace Korvel::Framework
