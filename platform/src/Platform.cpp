@@ -1,0 +1,1 @@
+// Stand-ins for outside SDKs; their parts live in the files beside this one.
