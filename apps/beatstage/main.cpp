@@ -1,6 +1,10 @@
 #include "DemoComponents.h"
 #include "engine/App.h"
+#include "skeleton/SkeletonContent.h"
 
 int main(int argc, char** argv) {
-    return Engine::App::Main(argc, argv, [] { Demo::RegisterComponents(); });
+    return Engine::App::Main(argc, argv, [] {
+        Skeleton::RegisterSkeletonContent();
+        Demo::RegisterComponents();
+    });
 }
