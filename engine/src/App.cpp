@@ -29,6 +29,8 @@
 #include "engine/WebRequest.h"
 #include "engine/audio/AudioRegistration.h"
 #include "engine/ui/Button.h"
+#include "engine/Animator.h"
+#include "engine/Rigidbody2D.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/World.h"
 
@@ -262,6 +264,8 @@ int App::Main(int argc, char** argv, const std::function<void()>& registerCompon
     RegisterAudioLoaders();
     RegisterAudioComponents();
     RegisterUiComponents();
+    RegisterAnimatorComponents();
+    RegisterRigidbody2DComponents();
     if (registerComponents) registerComponents();
     App app(options);
     try {

@@ -2,6 +2,9 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "engine/render/SpriteRenderer.h"
 
 namespace Korvel::Framework {
 
@@ -121,6 +124,25 @@ void GameObjectExtensions::SetLayerRecursively(SceneObject* g, int layerNumber) 
     Require(g, "SetLayerRecursively");
     g->SetLayer(layerNumber);
     SetLayerOfActive(g, layerNumber);
+}
+
+Engine::Bounds GameObjectExtensions::GetRendererBounds(SceneObject* g) {
+    Require(g, "GetRendererBounds");
+    // The renderers of `g` itself count whether or not it is active; below it
+    // only the active branches do.
+    std::vector<Engine::SpriteRenderer*> renderers;
+    g->GetComponents(renderers);
+    for (size_t i = 0; i < g->childCount(); ++i) g->GetChild(i)->GetComponentsInChildren(renderers, false);
+    if (renderers.empty()) return {};
+
+    // The first of the list is `g`'s own renderer when it has one, else the first found.
+    Engine::Bounds bounds = renderers.front()->bounds();
+    for (size_t i = 1; i < renderers.size(); ++i) {
+        const Engine::Bounds b = renderers[i]->bounds();
+        bounds.Encapsulate(b.min);
+        bounds.Encapsulate(b.max);
+    }
+    return bounds;
 }
 
 SceneObject* GameObjectExtensions::Require(SceneObject* g, const char* operation) {

@@ -5,6 +5,7 @@
 #include "engine/SceneObject.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
+#include "engine/render/Bounds.h"
 
 namespace Korvel::Framework {
 
@@ -54,6 +55,13 @@ public:
 
     // The layer of `g` and of every descendant active in the hierarchy.
     static void SetLayerRecursively(Engine::SceneObject* g, int layerNumber);
+
+    // The world box around every sprite renderer of `g` itself and of its
+    // descendants active in the hierarchy (disabled renderers count too), in
+    // hierarchy order. It starts from the box of the first renderer of `g`,
+    // else from the first one found; with none it is the zero-size box at the
+    // origin.
+    static Engine::Bounds GetRendererBounds(Engine::SceneObject* g);
 
 private:
     static Engine::SceneObject* Require(Engine::SceneObject* g, const char* operation);
