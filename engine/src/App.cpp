@@ -203,6 +203,7 @@ void App::Draw() {
     DrawContext& ctx = _backend->BeginDraw(cam ? cam->backgroundColor : Color::Black());
     DrawWorld(ctx);
     DebugDraw::Render(ctx);
+    DrawOverlayPasses(ctx);
     std::vector<std::string> captures = TakeCaptureRequests();
     if (captures.empty()) return;
     if (!_backend->ReadPixels(_pixels)) {

@@ -168,3 +168,33 @@ void DrawWorld(DrawContext& ctx) {
 }
 
 }  // namespace Engine
+
+namespace Engine {
+
+namespace {
+struct OverlayPass {
+    int id;
+    std::function<void(DrawContext&)> draw;
+};
+std::vector<OverlayPass>& OverlayPasses() {
+    static std::vector<OverlayPass> passes;
+    return passes;
+}
+}  // namespace
+
+int AddOverlayPass(std::function<void(DrawContext&)> pass) {
+    static int nextId = 1;
+    OverlayPasses().push_back({nextId, std::move(pass)});
+    return nextId++;
+}
+
+void RemoveOverlayPass(int id) {
+    std::erase_if(OverlayPasses(), [id](const OverlayPass& p) { return p.id == id; });
+}
+
+void DrawOverlayPasses(DrawContext& context) {
+    for (auto& pass : OverlayPasses())
+        if (pass.draw) pass.draw(context);
+}
+
+}  // namespace Engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -102,5 +103,12 @@ protected:
 // Draws every active drawable of the loaded scenes (and the kept one) through
 // the main camera. An exception out of a Draw is logged and the pass goes on.
 void DrawWorld(DrawContext& context);
+
+// Passes drawn over everything else (after the world and the UI), in the order
+// they were added: full-screen overlays of platform services. Returns an id for
+// RemoveOverlayPass.
+int AddOverlayPass(std::function<void(DrawContext&)> pass);
+void RemoveOverlayPass(int id);
+void DrawOverlayPasses(DrawContext& context);
 
 }  // namespace Engine

@@ -1,0 +1,30 @@
+#include "JsonLines.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "engine/DataFolder.h"
+
+namespace Platform::Detail {
+
+bool AppendLine(const std::string& file, const std::string& line) {
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    std::filesystem::path path = Engine::DataFolder::Resolve(file);
+    std::error_code ec;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    std::ofstream out(path, std::ios::app | std::ios::binary);
+    if (!out) return false;
+    out << line << '\n';
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+int64_t WallClockMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace Platform::Detail

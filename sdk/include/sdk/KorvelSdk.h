@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sdk/GameLogger.h"
+#include "sdk/server/LogValue.h"
+
+namespace com::korvel::sdk::message {
+struct SCUserInfo;
+struct SCLeaderBoard;
+struct SCMyRank;
+}  // namespace com::korvel::sdk::message
+
+namespace Korvel {
+
+// The game's one way into the SDK: start-up, the two stored counters, and the
+// play, advertisement, free-form and purchase logs. Main thread only.
+class KorvelSdk {
+public:
+    static constexpr const char* PREF_TIME_FIRST_OPEN = "pref_time_first_open";
+    static constexpr const char* PREF_COUNT_PLAY = "pref_count_play";
+    // Play and ad logs closer together than this (real time) are dropped.
+    static constexpr double LOG_THROTTLE_SECONDS = 0.3;
+
+    // Seconds since 1970 of the first start on this device.
+    static inline int64_t timeFirstOpen = 0;
+    // Set at the end of InitOnStartup; until then every log and query is a no-op.
+    static inline bool isInitialized = false;
+    // A/B test group, -1 for none; folded into the version number.
+    static inline int32_t abTestId = -1;
+    static inline int32_t countPlay = 0;
+    // Real-time clock readings of the last accepted ad and play logs.
+    static inline float lastTimeLogAds = 0;
+    static inline float lastTimeLogPlay = 0;
+
+    // Counters, log client, attribution, analytics and remote configuration,
+    // then advertising. A failing step (the attribution token is missing) throws
+    // and the later steps do not run.
+    static void InitOnStartup();
+
+    static void LogPlay(GameLoggerLevelPlayState state, const KeyValues& keyValues = {});
+    static void LogAds(GameLoggerAdsType adsType, GameLoggerAdsState state, const std::string& placement,
+                       const KeyValues& keyValues = {});
+    static void LogEvent(const std::string& eventName, const KeyValues& keyValues = {});
+    void LogIAP(double localizedPrice, const std::string& isoCurrencyCode, const std::string& productId);
+
+    // Socket-client forwarding. Without a socket client every query answers at
+    // once with no result (nullptr) and UpdateUserInfo does nothing.
+    using UserInfoCallback = std::function<void(const com::korvel::sdk::message::SCUserInfo*)>;
+    using LeaderBoardCallback = std::function<void(const com::korvel::sdk::message::SCLeaderBoard*)>;
+    using MyRankCallback = std::function<void(const com::korvel::sdk::message::SCMyRank*)>;
+    static void UpdateUserInfo(const KeyValues& keyValues);
+    static void GetMyUserInfo(const std::vector<std::string>& keys, UserInfoCallback actionGetUserInfo);
+    static void GetUserInfo(const std::optional<std::string>& userId, const std::vector<std::string>& keys,
+                            UserInfoCallback actionGetUserInfo);
+    static void GetTopRank(int boardId, int numRow, const std::vector<std::string>& key,
+                           LeaderBoardCallback actionGetLeaderBoard);
+    static void GetNearbyMyRank(int boardId, int numAbove, int numBelow, const std::vector<std::string>& key,
+                                MyRankCallback actionGetMyRank);
+    static void GetMyRank(int boardId, const std::vector<std::string>& key, MyRankCallback actionGetMyRank);
+
+    static void SetAbTestId(int32_t id) { abTestId = id; }
+
+    // Where the log calls go: the HTTP log client by default. Tests put a
+    // recorder here; an empty member keeps the default.
+    struct LogClient {
+        std::function<void()> init;
+        std::function<void(const std::string& eventName, const KeyValues& keyValues)> log;
+    };
+    static void SetLogClientForTests(LogClient client);
+    // Tests: every static field back to its initial value and the default log client.
+    static void ResetForTests();
+
+private:
+    static bool Throttled(float& lastTime);
+    static void SendLog(const std::string& eventName, const KeyValues& keyValues);
+};
+
+}  // namespace Korvel

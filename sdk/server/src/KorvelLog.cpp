@@ -1,0 +1,283 @@
+#include "sdk/server/KorvelLog.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "LogAnswers.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/SceneObject.h"
+#include "engine/StoredSettings.h"
+#include "engine/WebRequest.h"
+#include "engine/World.h"
+#include "sdk/server/KorvelLogConfig.h"
+
+namespace Korvel {
+
+Engine::Handle<KorvelLog> KorvelLog::s_instance;
+std::function<std::string()> KorvelLog::s_appTokenSource;
+std::function<int32_t()> KorvelLog::s_abTestIdSource;
+
+namespace {
+
+bool IsClientIdChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+// A stored id goes into request paths unescaped, so one edited into
+// something else is replaced rather than sent.
+bool IsUsableClientId(const std::string& id) {
+    return !id.empty() && std::all_of(id.begin(), id.end(), IsClientIdChar);
+}
+
+// A redirect names the next base URL; only web addresses are followed.
+bool IsWebUrl(const std::string& url) {
+    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+}  // namespace
+
+// --- Static operations ---
+
+KorvelLog* KorvelLog::Instance() { return s_instance.get(); }
+
+KorvelLog* KorvelLog::Init() {
+    if (KorvelLog* existing = Instance()) return existing;
+    Engine::SceneObject* object = Engine::SceneObject::Create(OBJECT_NAME);
+    return object->AddComponent<KorvelLog>();
+}
+
+void KorvelLog::Log(const std::string& eventName, const KeyValues& keyValues) {
+    if (KorvelLog* log = Instance()) log->LogCall(eventName, keyValues);
+    else Engine::Log::Warning("KorvelLog: not started, \"" + eventName + "\" dropped");
+}
+
+void KorvelLog::SetProperties(const KeyValues& keyValues) {
+    if (KorvelLog* log = Instance()) log->SetPropertiesCall(keyValues);
+    else Engine::Log::Warning("KorvelLog: not started, property update dropped");
+}
+
+void KorvelLog::RequestProperties(const std::vector<std::string>& keys,
+                                  std::function<void(const PropertiesAnswer&)> done) {
+    KorvelLog* log = Instance();
+    if (log == nullptr || !log->hasSession()) {
+        PropertiesAnswer answer;
+        answer.outcome = PropertiesAnswer::Outcome::NoSession;
+        done(answer);
+        return;
+    }
+    log->PropertiesCall(keys, std::move(done));
+}
+
+void KorvelLog::SetAppTokenSource(std::function<std::string()> source) { s_appTokenSource = std::move(source); }
+
+void KorvelLog::SetAbTestIdSource(std::function<int32_t()> source) { s_abTestIdSource = std::move(source); }
+
+std::string KorvelLog::NewClientId() {
+    static constexpr std::string_view ALPHABET = CHARS;
+    std::string id;
+    id.reserve(CLIENT_ID_LENGTH);
+    for (int32_t i = 0; i < CLIENT_ID_LENGTH; ++i)
+        id += ALPHABET[static_cast<size_t>(Engine::Random::Range(0, static_cast<int>(ALPHABET.size())))];
+    return id;
+}
+
+// --- Lifecycle ---
+
+void KorvelLog::OnCreated() {
+    Component::OnCreated();
+    s_instance = this;
+    Engine::KeepAcrossScenes(sceneObject());
+    platform = PLATFORM;
+
+    const KorvelLogConfig* config = KorvelLogConfig::Load();
+    // A base URL set on the component before it came alive wins over the asset.
+    if (baseUrl.empty()) baseUrl = config ? config->baseUrl : KorvelLogConfig::DEFAULT_BASE_URL;
+    _requestTimeout = config ? config->requestTimeout : KorvelLogConfig::DEFAULT_REQUEST_TIMEOUT;
+    if (_requestTimeout < 0) _requestTimeout = KorvelLogConfig::DEFAULT_REQUEST_TIMEOUT;
+
+    clientId = LoadOrCreateClientId();
+    if (s_appTokenSource) appToken = s_appTokenSource();
+    appVersion = GetAppVersion();
+    if (autoStart) SessionStart();
+}
+
+void KorvelLog::OnDestroying() {
+    Component::OnDestroying();
+    if (s_instance == this) s_instance.Reset();
+}
+
+std::string KorvelLog::LoadOrCreateClientId() const {
+    std::string id = Engine::StoredSettings::GetString(CLIENT_ID, "");
+    if (IsUsableClientId(id)) return id;
+    if (!id.empty()) Engine::Log::Warning("KorvelLog: stored client id is not usable in a URL; a new one is made");
+    id = NewClientId();
+    Engine::StoredSettings::SetString(CLIENT_ID, id);
+    // Written at once: an id lost to a crash would count this device twice.
+    Engine::StoredSettings::Save();
+    return id;
+}
+
+void KorvelLog::Debug(std::string_view text) const {
+    if (isDebug()) Engine::Log::Debug(text);
+}
+
+// --- Session ---
+
+void KorvelLog::SessionStart() {
+    if (hasSession() || _sessionStarting) return;
+    _sessionStarting = true;
+    StartRoutine(SessionStartRoutine());
+}
+
+Engine::Routine KorvelLog::SessionStartRoutine() {
+    while (!hasSession()) {
+        const std::string path = "session_start/" + appToken + "/" + clientId + "?version=_i" +
+                                 std::to_string(appVersion) + "&platform=_i" + std::to_string(platform);
+        std::optional<SessionStartResponse> answer;
+        co_await DoRequest(BuildUrl(baseUrl, path, {}), [&answer](const std::string* body) {
+            if (body != nullptr) answer = Detail::ReadSessionStartResponse(*body);
+        });
+        if (answer && answer->status == SessionStartResponse::STATUS_REDIRECT) {
+            if (IsWebUrl(answer->baseUrl)) {
+                baseUrl = answer->baseUrl;
+                continue;
+            }
+            Engine::Log::Warning("KorvelLog: redirect to \"" + answer->baseUrl + "\" ignored, it is not a web address");
+        } else if (answer && answer->status == SessionStartResponse::STATUS_OK) {
+            if (!answer->sessionId.empty()) {
+                sessionId = answer->sessionId;
+                Debug("sessionId: " + sessionId);
+                _sessionStarting = false;
+                ProcessPending();
+                co_return;
+            }
+            // Taking this answer as a session would leave every call queued for
+            // the rest of the run, so it is retried like a failure.
+            Engine::Log::Warning("KorvelLog: session start answered OK without a session id");
+        }
+        co_await Engine::WaitGameSeconds(SESSION_START_RETRY_TIME);
+    }
+    _sessionStarting = false;
+}
+
+// --- Calls ---
+
+void KorvelLog::LogCall(const std::string& eventName, const KeyValues& keyValues) {
+    const std::string path = "log/" + appToken + "/" + clientId + "/" + eventName;
+    SendOrQueue(BuildUrl(baseUrl, path, LogParams::FromKeyValues(keyValues)));
+}
+
+void KorvelLog::SetPropertiesCall(const KeyValues& keyValues) {
+    const std::string path = "set/" + appToken + "/" + clientId;
+    SendOrQueue(BuildUrl(baseUrl, path, LogParams::FromKeyValues(keyValues)));
+}
+
+void KorvelLog::PropertiesCall(const std::vector<std::string>& keys, std::function<void(const PropertiesAnswer&)> done) {
+    if (keys.empty()) {
+        Debug("Empty keys. Ignore request!");
+        return;
+    }
+    LogParams parameters;
+    parameters.Set("keys", LogValue(keys));
+    Request("get/" + appToken + "/" + clientId, parameters, [done = std::move(done)](const std::string* body) {
+        PropertiesAnswer answer;
+        answer.outcome = PropertiesAnswer::Outcome::Failed;
+        if (body != nullptr) {
+            Detail::ReadPropertiesAnswer(*body, [&](const Response& response, const ClientDataReader& data) {
+                answer.outcome = PropertiesAnswer::Outcome::Answered;
+                answer.response = response;
+                answer.clientData = &data;
+                done(answer);
+            });
+            if (answer.outcome == PropertiesAnswer::Outcome::Answered) return;
+        }
+        done(answer);
+    });
+}
+
+void KorvelLog::SendOrQueue(std::string url) {
+    if (hasSession()) {
+        StartRoutine(SendDirectRoutine(std::move(url)));
+        return;
+    }
+    Debug("add queue: " + url);
+    pendingRequests.emplace_back(std::move(url), 0);
+}
+
+Engine::Routine KorvelLog::SendDirectRoutine(std::string url) {
+    bool delivered = false;
+    // Any readable answer counts as delivered, whatever its status.
+    co_await DoRequest(url, [&delivered](const std::string* body) {
+        delivered = body != nullptr && Detail::ReadResponse(*body).has_value();
+    });
+    if (delivered) co_return;
+    pendingRequests.emplace_back(std::move(url), 1);
+    ProcessPending();
+}
+
+// --- Queue ---
+
+void KorvelLog::ProcessPending() {
+    if (processPending) return;
+    Debug("queue: " + std::to_string(pendingRequests.size()));
+    if (pendingRequests.empty()) return;
+    UrlEntry entry = std::move(pendingRequests.front());
+    pendingRequests.pop_front();
+    processPending = true;
+    StartRoutine(SendQueuedRoutine(std::move(entry)));
+}
+
+Engine::Routine KorvelLog::SendQueuedRoutine(UrlEntry entry) {
+    bool delivered = false;
+    co_await DoRequest(entry.url, [&delivered](const std::string* body) {
+        delivered = body != nullptr && Detail::ReadResponse(*body).has_value();
+    });
+    processPending = false;
+    if (!delivered) {
+        entry.retryCount += 1;
+        if (entry.retryCount <= MAX_LOG_RETRIES) {
+            pendingRequests.push_front(std::move(entry));
+            DelayCall(LOG_RETRY_TIME, [this] { ProcessPending(); });
+            co_return;
+        }
+        Debug("discard log: " + entry.url);
+    }
+    ProcessPending();
+}
+
+void KorvelLog::DelayCall(double seconds, std::function<void()> action) {
+    StartRoutine(DelayRoutine(seconds, std::move(action)));
+}
+
+Engine::Routine KorvelLog::DelayRoutine(double seconds, std::function<void()> action) {
+    co_await Engine::WaitGameSeconds(seconds);
+    if (action) action();
+}
+
+// --- Requests ---
+
+void KorvelLog::Request(std::string_view path, const LogParams& parameters, std::function<void(const std::string*)> done) {
+    Request(BuildUrl(baseUrl, path, parameters), std::move(done));
+}
+
+void KorvelLog::Request(std::string url, std::function<void(const std::string*)> done) {
+    StartRoutine(DoRequest(std::move(url), std::move(done)));
+}
+
+Engine::Routine KorvelLog::DoRequest(std::string url, std::function<void(const std::string*)> done) {
+    Debug(url);
+    std::shared_ptr<Engine::WebRequest> request = Engine::WebRequest::Get(url);
+    request->SetTimeout(_requestTimeout);
+    request->Send();
+    co_await Engine::WaitUntilDone(std::shared_ptr<const Engine::AsyncOperation>(request));
+    const long code = request->responseCode();
+    if (request->result() == Engine::WebResult::Success && code >= 200 && code < 300) {
+        Debug(request->text());
+        if (done) done(&request->text());
+    } else if (done) {
+        done(nullptr);
+    }
+}
+
+}  // namespace Korvel

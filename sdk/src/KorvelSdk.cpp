@@ -1,0 +1,175 @@
+#include "sdk/KorvelSdk.h"
+
+#include <charconv>
+
+#include "engine/Log.h"
+#include "engine/StoredSettings.h"
+#include "engine/Time.h"
+#include "sdk/AdjustManager.h"
+#include "sdk/AppUtils.h"
+#include "sdk/FirebaseManager.h"
+#include "sdk/KorvelConfig.h"
+#include "sdk/KorvelAdsSdk.h"
+#include "sdk/server/KorvelLog.h"
+
+namespace Korvel {
+
+namespace {
+
+KorvelSdk::LogClient s_logClient;
+
+// A damaged stored value reads as 0, which starts the first-open time afresh.
+int64_t ParseStoredSeconds(const std::string& text) {
+    int64_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) {
+        Engine::Log::Error("stored \"" + std::string(KorvelSdk::PREF_TIME_FIRST_OPEN) + "\" is not a number: \"" +
+                           text + "\"");
+        return 0;
+    }
+    return value;
+}
+
+}  // namespace
+
+void KorvelSdk::InitOnStartup() {
+    // The splash's first frame and GameInit both start the SDK; a second run
+    // would make a second log client, provider and app-open trigger.
+    if (isInitialized) return;
+    Engine::Log::Debug("Korvel SDK RuntimeInit");
+
+    timeFirstOpen = ParseStoredSeconds(Engine::StoredSettings::GetString(PREF_TIME_FIRST_OPEN, "0"));
+    if (timeFirstOpen == 0) {
+        timeFirstOpen = AppUtils::CurrentTimeSeconds();
+        Engine::StoredSettings::SetString(PREF_TIME_FIRST_OPEN, std::to_string(timeFirstOpen));
+    }
+    countPlay = Engine::StoredSettings::GetInt(PREF_COUNT_PLAY, 0);
+
+    KorvelLog::SetAppTokenSource([] {
+        KorvelConfig* config = KorvelConfig::CONFIG();
+        return config ? config->appToken : std::string(KorvelLog::DEBUG_TOKEN);
+    });
+    KorvelLog::SetAbTestIdSource([] { return abTestId; });
+    if (s_logClient.init) s_logClient.init();
+    else KorvelLog::Init();
+    AdjustManager::Init();
+    FirebaseManager::Init();
+    KorvelAdsSdk::InitAds();
+    isInitialized = true;
+}
+
+bool KorvelSdk::Throttled(float& lastTime) {
+    float now = static_cast<float>(Engine::Time::unscaledTime());
+    if (now - lastTime < static_cast<float>(LOG_THROTTLE_SECONDS)) return true;
+    lastTime = now;
+    return false;
+}
+
+void KorvelSdk::SendLog(const std::string& eventName, const KeyValues& keyValues) {
+    if (s_logClient.log) s_logClient.log(eventName, keyValues);
+    else KorvelLog::Log(eventName, keyValues);
+}
+
+void KorvelSdk::LogPlay(GameLoggerLevelPlayState state, const KeyValues& keyValues) {
+    if (state == GameLoggerLevelPlayState::PLAY) {
+        ++countPlay;
+        Engine::StoredSettings::SetInt(PREF_COUNT_PLAY, countPlay);
+    }
+    if (!isInitialized || Throttled(lastTimeLogPlay)) return;
+    KeyValues values = keyValues;
+    values.reserve(keyValues.size() + 4);
+    values.emplace_back(std::string("countPlay"));
+    values.emplace_back(countPlay);
+    values.emplace_back(std::string("state"));
+    values.emplace_back(ToString(state));
+    SendLog("log_play", values);
+}
+
+void KorvelSdk::LogAds(GameLoggerAdsType adsType, GameLoggerAdsState state, const std::string& placement,
+                       const KeyValues& keyValues) {
+    if (!isInitialized || Throttled(lastTimeLogAds)) return;
+    KeyValues values = keyValues;
+    values.reserve(keyValues.size() + 8);
+    values.emplace_back(std::string("type"));
+    values.emplace_back(ToString(adsType));
+    values.emplace_back(std::string("state"));
+    values.emplace_back(ToString(state));
+    values.emplace_back(std::string("placement"));
+    values.emplace_back(placement);
+    values.emplace_back(std::string("countPlay"));
+    values.emplace_back(countPlay);
+    SendLog("log_ads", values);
+
+    if (adsType == GameLoggerAdsType::INTERSTITIAL && state == GameLoggerAdsState::SHOW)
+        FirebaseManager::Log("ad_show_interstitial");
+    else if (adsType == GameLoggerAdsType::REWARDED && state == GameLoggerAdsState::SHOW)
+        FirebaseManager::Log("ad_show_rewarded");
+    else if (adsType == GameLoggerAdsType::REWARDED && state == GameLoggerAdsState::COMPLETE)
+        FirebaseManager::Log("ad_complete_rewarded");
+}
+
+void KorvelSdk::LogEvent(const std::string& eventName, const KeyValues& keyValues) {
+    if (!isInitialized) return;
+    KeyValues values = keyValues;
+    values.reserve(keyValues.size() + 4);
+    values.emplace_back(std::string("eventName"));
+    values.emplace_back(eventName);
+    values.emplace_back(std::string("countPlay"));
+    values.emplace_back(countPlay);
+    SendLog("log_evt", values);
+}
+
+void KorvelSdk::LogIAP(double localizedPrice, const std::string& isoCurrencyCode, const std::string& productId) {
+    if (!isInitialized) return;
+    KeyValues values;
+    values.reserve(8);
+    values.emplace_back(std::string("countPlay"));
+    values.emplace_back(countPlay);
+    values.emplace_back(std::string("localizedPrice"));
+    values.emplace_back(localizedPrice);
+    values.emplace_back(std::string("isoCurrencyCode"));
+    values.emplace_back(isoCurrencyCode);
+    values.emplace_back(std::string("productId"));
+    values.emplace_back(productId);
+    SendLog("log_iap", values);
+}
+
+// The socket client of the session service is not part of this build, so
+// there is nothing to forward to: updates are dropped and every query answers
+// at once with no result, as it does whenever the client is absent.
+void KorvelSdk::UpdateUserInfo(const KeyValues&) {}
+
+void KorvelSdk::GetMyUserInfo(const std::vector<std::string>& keys, UserInfoCallback actionGetUserInfo) {
+    GetUserInfo(std::nullopt, keys, std::move(actionGetUserInfo));
+}
+
+void KorvelSdk::GetUserInfo(const std::optional<std::string>&, const std::vector<std::string>&,
+                            UserInfoCallback actionGetUserInfo) {
+    if (actionGetUserInfo) actionGetUserInfo(nullptr);
+}
+
+void KorvelSdk::GetTopRank(int, int, const std::vector<std::string>&, LeaderBoardCallback actionGetLeaderBoard) {
+    if (actionGetLeaderBoard) actionGetLeaderBoard(nullptr);
+}
+
+void KorvelSdk::GetNearbyMyRank(int, int, int, const std::vector<std::string>&, MyRankCallback actionGetMyRank) {
+    if (actionGetMyRank) actionGetMyRank(nullptr);
+}
+
+void KorvelSdk::GetMyRank(int boardId, const std::vector<std::string>& key, MyRankCallback actionGetMyRank) {
+    GetNearbyMyRank(boardId, 0, 0, key, std::move(actionGetMyRank));
+}
+
+void KorvelSdk::SetLogClientForTests(LogClient client) { s_logClient = std::move(client); }
+
+void KorvelSdk::ResetForTests() {
+    timeFirstOpen = 0;
+    isInitialized = false;
+    abTestId = -1;
+    countPlay = 0;
+    lastTimeLogAds = 0;
+    lastTimeLogPlay = 0;
+    s_logClient = {};
+}
+
+}  // namespace Korvel

@@ -1,0 +1,38 @@
+#include "sdk/SplashScene.h"
+
+#include "engine/FieldVisitor.h"
+#include "engine/Scene.h"
+#include "sdk/KorvelSdk.h"
+
+namespace Korvel {
+
+void SplashScene::BindFields(Engine::FieldVisitor& v) {
+    Component::BindFields(v);
+    v.Field("timeLoading", timeLoading);
+}
+
+void SplashScene::OnFirstFrame() {
+    Component::OnFirstFrame();
+    StartRoutine(DelayToLoading());
+    GameInit();
+}
+
+void SplashScene::GameInit() {
+    KorvelSdk::InitOnStartup();
+    _initComplete = true;
+}
+
+Engine::Routine SplashScene::DelayToLoading() {
+    co_await Engine::WaitGameSeconds(timeLoading);
+    _loadingComplete = true;
+}
+
+void SplashScene::OnFrame() {
+    Component::OnFrame();
+    if (!_loadingComplete || !_initComplete) return;
+    _loadingComplete = false;
+    _initComplete = false;
+    Engine::Scenes::LoadAsync(GAME_SCENE_INDEX);
+}
+
+}  // namespace Korvel
