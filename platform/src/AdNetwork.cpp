@@ -61,9 +61,10 @@ struct Events {
     AdViewEvents banner, mrec;
 };
 
+// Never destroyed: listeners may still be removed by objects torn down at exit.
 std::unique_ptr<Events>& TheEvents() {
-    static std::unique_ptr<Events> events = std::make_unique<Events>();
-    return events;
+    static auto* events = new std::unique_ptr<Events>(std::make_unique<Events>());
+    return *events;
 }
 
 double Now() { return Engine::Time::unscaledTime(); }
