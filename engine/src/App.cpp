@@ -29,6 +29,7 @@
 #include "engine/WebRequest.h"
 #include "engine/audio/AudioRegistration.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/Animator.h"
 #include "engine/Rigidbody2D.h"
 #include "engine/audio/AudioSystem.h"
@@ -202,6 +203,7 @@ void App::Draw() {
     Camera* cam = Camera::main();
     DrawContext& ctx = _backend->BeginDraw(cam ? cam->backgroundColor : Color::Black());
     DrawWorld(ctx);
+    DrawCanvases(ctx);
     DebugDraw::Render(ctx);
     DrawOverlayPasses(ctx);
     std::vector<std::string> captures = TakeCaptureRequests();

@@ -1,6 +1,7 @@
 #include "platform/AdNetwork.h"
 #include "platform/AdOverlay.h"
 #include "engine/Drawing.h"
+#include "engine/InputCapture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,6 +123,7 @@ void InstallHook() {
     Detail::EnsureMainThreadPump();
     Engine::World::instance().AddSystem(Engine::FrameStage::BeforeHooks, [] { Update(); });
     Engine::AddOverlayPass([](Engine::DrawContext& context) { DrawAdOverlays(context); });
+    Engine::InputCapture::SetOverlayQuery([] { return AdOverlayCapturesInput(); });
 }
 
 // The unit for `id`, made on first use with `format`; nullptr (with a

@@ -24,3 +24,17 @@ void SkeletonUiView::BindFields(Engine::FieldVisitor& v) {
 }
 
 }  // namespace Skeleton
+
+namespace Skeleton {
+
+void SkeletonUiView::DrawOnCanvas(Engine::DrawContext& context, const Engine::CanvasPlacement& placement) {
+    UiPlacement p;
+    p.pivot = placement.pivot;
+    p.canvasScale = placement.canvasScale;
+    p.rotation = placement.rotation;
+    p.scale = placement.scale;
+    p.alpha = placement.alpha;
+    DrawOnCanvas(context, p);
+}
+
+}  // namespace Skeleton

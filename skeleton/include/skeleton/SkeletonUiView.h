@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ui/UiGraphic.h"
+
 #include "engine/ComponentRegistry.h"
 #include "engine/Math.h"
 #include "skeleton/SkeletonViewBase.h"
@@ -39,7 +41,7 @@ struct UiPlacement {
 //     view->DrawOnCanvas(context, p);
 // and for Skeleton.SkeletonUiView to be authored under the canvas, its
 // object carries the rectangle transform like any other UI element.
-class SkeletonUiView : public SkeletonViewBase<Engine::Component> {
+class SkeletonUiView : public SkeletonViewBase<Engine::Component>, public Engine::CanvasDrawable {
     ENGINE_COMPONENT(Skeleton.SkeletonUiView)
 
     float pixelsPerUnit = 100;
@@ -48,6 +50,8 @@ class SkeletonUiView : public SkeletonViewBase<Engine::Component> {
     Affine2 SkeletonToScreen(const UiPlacement& placement) const;
     // Nothing for a view that is not active and enabled.
     void DrawOnCanvas(Engine::DrawContext& context, const UiPlacement& placement);
+    // How the canvas draws it, at its place among the images.
+    void DrawOnCanvas(Engine::DrawContext& context, const Engine::CanvasPlacement& placement) override;
 
     void BindFields(Engine::FieldVisitor& v) override;
 };

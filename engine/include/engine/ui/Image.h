@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/ComponentRegistry.h"
+#include "engine/Object.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/UiGraphic.h"
+#include "engine/ui/UiMaterial.h"
+
+namespace Engine {
+
+// A picture on the canvas: a sprite stretched over the rectangle (or a plain
+// colour without a sprite), tinted by color with its alpha.
+//
+// fillAmount draws only that share of the rectangle, from its left edge
+// towards the right, with the same share of the sprite: a horizontal fill
+// (step bars, progress). keepAspect fits the sprite inside the rectangle
+// at its own proportions, the spare room split as the pivot says. material
+// (null: the sprite's own colours) selects a shading such as greyscale. A
+// disabled image is neither drawn nor hit.
+//
+// Authored fields: "sprite" ({"asset": "sprites/icon.png"}), "color",
+// "material" ({"asset": "materials/Grey"}), "fillAmount" (0..1),
+// "keepAspect", "raycastTarget".
+class Image : public UiGraphic {
+    ENGINE_COMPONENT(Engine.Image)
+
+    Image() = default;
+
+    Handle<Sprite> sprite;
+    Handle<UiMaterial> material;
+    float fillAmount = 1;
+    bool keepAspect = false;
+
+    // The shading drawn with: the material's, or Normal without one.
+    Material shading() const;
+    // The sprite's size in canvas units: its pixels, scaled by
+    // Sprite::DEFAULT_PIXELS_PER_UNIT / its pixelsPerUnit.
+    Vec2 nativeSize() const;
+    // Sizes the rectangle to nativeSize() with the anchors as they are;
+    // nothing without a sprite or a rectangle transform.
+    void SetNativeSize();
+
+    void DrawOnCanvas(DrawContext& context, const CanvasPlacement& placement) override;
+    void BindFields(FieldVisitor& v) override;
+};
+
+}  // namespace Engine
