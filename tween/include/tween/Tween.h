@@ -76,12 +76,14 @@
 //   start, or added later at the same start) wins going forwards, the earlier
 //   one going backwards.
 
+#include "tween/AudioTweens.h"
 #include "tween/DelayedCall.h"
 #include "tween/Ease.h"
 #include "tween/Handle.h"
 #include "tween/Options.h"
 #include "tween/Sequence.h"
 #include "tween/TransformTweens.h"
+#include "tween/UiTweens.h"
 #include "tween/ValueTween.h"
 
 namespace Tween {
