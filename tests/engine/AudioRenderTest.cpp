@@ -36,17 +36,17 @@ struct Track {
 
 // Read back with SDL's reader, not ours.
 Track ReadWav(const fs::path& file) {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wavFormat{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
     Track t;
-    if (!SDL_LoadWAV(file.c_str(), &spec, &buffer, &length)) {
+    if (!SDL_LoadWAV(file.c_str(), &wavFormat, &buffer, &length)) {
         ADD_FAILURE() << "cannot read " << file << ": " << SDL_GetError();
         return t;
     }
-    EXPECT_EQ(spec.freq, 48000);
-    EXPECT_EQ(spec.channels, 2);
-    EXPECT_EQ(spec.format, AUDIO_F32LSB);
+    EXPECT_EQ(wavFormat.freq, 48000);
+    EXPECT_EQ(wavFormat.channels, 2);
+    EXPECT_EQ(wavFormat.format, AUDIO_F32LSB);
     const auto* f = reinterpret_cast<const float*>(buffer);
     for (size_t i = 0; i < length / 8; ++i) {
         t.left.push_back(f[2 * i]);

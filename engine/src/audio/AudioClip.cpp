@@ -136,21 +136,21 @@ std::unique_ptr<AudioClip> AudioClip::LoadWav(std::span<const uint8_t> bytes, co
     if (bytes.size() > static_cast<size_t>(INT32_MAX)) throw ContentError(fileName, "", "the file is too large");
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) throw ContentError(fileName, "", std::string("cannot read the file: ") + SDL_GetError());
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wavFormat{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length))
+    if (!SDL_LoadWAV_RW(rw, 1, &wavFormat, &buffer, &length))
         throw ContentError(fileName, "", std::string("not a usable WAV file: ") + SDL_GetError());
     struct Free {
         Uint8* b;
         ~Free() { SDL_FreeWAV(b); }
     } owner{buffer};
-    if (spec.channels < 1 || spec.channels > MAX_CHANNELS || spec.freq <= 0)
+    if (wavFormat.channels < 1 || wavFormat.channels > MAX_CHANNELS || wavFormat.freq <= 0)
         throw ContentError(fileName, "", "unsupported channel count or sample rate");
-    auto data = ToMixFormat(buffer, length, spec.format, spec.channels, spec.freq, fileName);
-    const size_t frameBytes = static_cast<size_t>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
-    return AudioClipMaker::Make(fileName, std::move(data), static_cast<int>(length / frameBytes), spec.channels,
-                                spec.freq);
+    auto data = ToMixFormat(buffer, length, wavFormat.format, wavFormat.channels, wavFormat.freq, fileName);
+    const size_t frameBytes = static_cast<size_t>(SDL_AUDIO_BITSIZE(wavFormat.format) / 8) * wavFormat.channels;
+    return AudioClipMaker::Make(fileName, std::move(data), static_cast<int>(length / frameBytes), wavFormat.channels,
+                                wavFormat.freq);
 }
 
 std::unique_ptr<AudioClip> AudioClip::LoadOgg(std::span<const uint8_t> bytes, const std::string& fileName) {
