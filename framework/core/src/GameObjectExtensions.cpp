@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/RectTransform.h"
 
 namespace Korvel::Framework {
 
@@ -36,6 +37,22 @@ SceneObject* MovedBy(SceneObject* copy, Transform* target) {
 SceneObject* MovedBy(SceneObject* copy, Vec3 offset) {
     Transform* t = copy->transform();
     t->SetPosition(offset + t->position());
+    return copy;
+}
+
+// Stretches a fresh copy over its parent; a copy that is no UI rectangle is
+// taken out again at once rather than left half-placed in the scene.
+SceneObject* FittedUI(SceneObject* copy) {
+    Engine::RectTransform* r = Engine::RectTransform::Of(copy);
+    if (!r) {
+        Engine::DestroyImmediate(copy);
+        throw std::invalid_argument("GameObjectExtensions::CreateFitUI: the template is not a UI rectangle");
+    }
+    r->SetLocalScale({1, 1, 1});
+    r->SetLocalPosition({0, 0, 0});
+    r->SetAnchors({0, 0}, {1, 1});
+    r->SetOffsetMin({0, 0});
+    r->SetOffsetMax({0, 0});
     return copy;
 }
 
@@ -85,6 +102,16 @@ SceneObject* GameObjectExtensions::CreateRelativeLocal(const ObjectTemplate* g, 
 }
 SceneObject* GameObjectExtensions::CreateRelativeLocal(SceneObject* g, Transform* parent) {
     return Engine::Instantiate(g, ParentObject(parent), false);
+}
+
+SceneObject* GameObjectExtensions::CreateFitUI(const ObjectTemplate* prefab, Engine::RectTransform* parent) {
+    return FittedUI(Engine::Instantiate(prefab, ParentObject(parent), false));
+}
+SceneObject* GameObjectExtensions::CreateFitUI(SceneObject* prefab, Engine::RectTransform* parent) {
+    // A live original can be checked before anything is copied.
+    if (prefab && !Engine::RectTransform::Of(prefab))
+        throw std::invalid_argument("GameObjectExtensions::CreateFitUI: the original is not a UI rectangle");
+    return FittedUI(Engine::Instantiate(prefab, ParentObject(parent), false));
 }
 
 void GameObjectExtensions::DestroyChildren(SceneObject* g) {

@@ -7,6 +7,10 @@
 #include "engine/World.h"
 #include "engine/render/Bounds.h"
 
+namespace Engine {
+class RectTransform;
+}
+
 namespace Korvel::Framework {
 
 // Operations on scene objects (see ArrayExtensions.h for how extensions are
@@ -40,6 +44,14 @@ public:
     // Under `parent` with the template's local position and local scale.
     static Engine::SceneObject* CreateRelativeLocal(const Engine::ObjectTemplate* g, Engine::Transform* parent);
     static Engine::SceneObject* CreateRelativeLocal(Engine::SceneObject* g, Engine::Transform* parent);
+
+    // Under the UI rectangle `parent` (nullptr: the scene root) with local
+    // scale 1, local position 0, anchors (0, 0) to (1, 1) and both offsets 0,
+    // so that the copy covers its parent and stretches with it. The copy must
+    // be a UI rectangle itself; otherwise std::invalid_argument is thrown and
+    // nothing is left behind.
+    static Engine::SceneObject* CreateFitUI(const Engine::ObjectTemplate* prefab, Engine::RectTransform* parent);
+    static Engine::SceneObject* CreateFitUI(Engine::SceneObject* prefab, Engine::RectTransform* parent);
 
     // Destroys (at the end of the frame) the first component T of `g`, if any.
     template <class T>

@@ -5,6 +5,10 @@
 
 #include "engine/Math.h"
 
+namespace Engine {
+class RectTransform;
+}
+
 namespace Korvel::Framework {
 
 // A UI rectangle as far as these operations need one: its anchored position
@@ -16,8 +20,9 @@ concept AnchoredRect = requires(R& r, Engine::Vec2 v) {
 };
 
 // Operations on UI rectangles (see ArrayExtensions.h for how extensions are
-// written), for any rectangle type with an anchored position. A null
-// rectangle throws std::invalid_argument.
+// written). The anchored-position ones take any rectangle type with an
+// anchored position; sizing and anchoring need the engine's rectangle
+// transform. A null rectangle throws std::invalid_argument.
 class RectTransformExtensions {
 public:
     template <AnchoredRect R>
@@ -40,6 +45,19 @@ public:
         Engine::Vec2 p = Require(r)->anchoredPosition();
         r->SetAnchoredPosition(p + Engine::Vec2{x, y});
     }
+
+    // Makes `r` `width` wide (or `height` high) measured with its anchors as
+    // they are: the anchors, the pivot's anchored position and the other
+    // side stay.
+    static void SetWidth(Engine::RectTransform* r, float width);
+    static void SetHeight(Engine::RectTransform* r, float height);
+
+    // Moves the anchors onto the rectangle's corners and zeroes both offsets,
+    // so that it stays where it is and from then on stretches with its
+    // parent. Without a parent rectangle nothing happens; on an axis where
+    // the parent has no size the anchors cannot be found and that axis is
+    // left as it is.
+    static void AnchorToCorners(Engine::RectTransform* r);
 
 private:
     template <class R>
