@@ -6,10 +6,12 @@
 #include "engine/Camera.h"
 #include "engine/FieldVisitor.h"
 #include "engine/Input.h"
+#include "engine/Log.h"
 #include "engine/Routine.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/ui/Button.h"
 
 namespace Demo {
 
@@ -77,12 +79,39 @@ void ScreenshotKey::OnFrame() {
     if (Input::KeyWentDown(Key::Space)) ScreenCapture::CaptureToFile("screenshot" + std::to_string(_next++) + ".png");
 }
 
+void ClickCounter::BindFields(FieldVisitor& v) {
+    v.Field("label", label);
+    v.Field("reveal", reveal);
+    v.Field("prefix", prefix);
+}
+
+// Listening only while enabled keeps a switched-off counter silent, the same
+// rule the button follows for its own pointer events.
+void ClickCounter::OnEnabled() {
+    auto* button = sceneObject()->GetComponent<Button>();
+    if (button) button->onClick.Add(Listener<>::Bind(this, &ClickCounter::Clicked));
+    else Log::Warning("click counter on '" + sceneObject()->name() + "': no button on the object");
+}
+
+void ClickCounter::OnDisabled() {
+    if (auto* button = sceneObject()->GetComponent<Button>())
+        button->onClick.Remove(Listener<>::Bind(this, &ClickCounter::Clicked));
+}
+
+void ClickCounter::Clicked() {
+    ++_count;
+    if (label) label->SetText(prefix + std::to_string(_count));
+    if (reveal) reveal->SetActive(true);
+    Log::Debug("clicked " + sceneObject()->name() + " " + std::to_string(_count));
+}
+
 void RegisterComponents() {
     ComponentRegistry::Register<PointerFollower>();
     ComponentRegistry::Register<Spawner>();
     ComponentRegistry::Register<Spin>();
     ComponentRegistry::Register<Blink>();
     ComponentRegistry::Register<ScreenshotKey>();
+    ComponentRegistry::Register<ClickCounter>();
 }
 
 }  // namespace Demo

@@ -2,13 +2,17 @@
 
 // Small components that the engine demo scene is made of: together they show
 // objects from a scene file, copies of a template under a parent, something the
-// pointer moves, routines that wait, and the screenshot key.
+// pointer moves, routines that wait, the screenshot key, and a click counter
+// that makes a button's listener visible from outside the process.
+
+#include <string>
 
 #include "engine/ColorRect.h"
 #include "engine/Component.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/ObjectTemplate.h"
 #include "engine/SceneObject.h"
+#include "engine/ui/RichText.h"
 
 namespace Demo {
 
@@ -74,6 +78,29 @@ protected:
 
 private:
     int _next = 0;
+};
+
+// Counts the clicks of the Button on its object. Each click writes
+// "<prefix><count>" into `label` (when set), shows `reveal` (when set) and logs
+// "clicked <object name> <count>", so a scripted run in a separate process can
+// prove that the button's listener ran, and how often.
+class ClickCounter : public Engine::Component {
+    ENGINE_COMPONENT(Demo.ClickCounter)
+    ClickCounter() : Component(false) {}
+
+    Engine::Handle<Engine::RichText> label;
+    Engine::Handle<Engine::SceneObject> reveal;
+    std::string prefix = "Clicks: ";
+    void BindFields(Engine::FieldVisitor& v) override;
+    int count() const { return _count; }
+
+protected:
+    void OnEnabled() override;
+    void OnDisabled() override;
+
+private:
+    void Clicked();
+    int _count = 0;
 };
 
 void RegisterComponents();
