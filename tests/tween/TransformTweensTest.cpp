@@ -11,6 +11,7 @@
 #include "engine/Transform.h"
 #include "engine/World.h"
 #include "tween/Tween.h"
+#include "TweenTestWorld.h"
 
 using namespace Engine;
 using Tween::AngleMode;
@@ -35,16 +36,8 @@ Vec3 WorldAngles(Transform* t) { return t->eulerAngles(); }
 
 class Shortcuts : public ::testing::TestWithParam<ShortcutCase> {
 protected:
-    void SetUp() override {
-        World::instance().Reset();
-        TimeControl::Reset();
-        TimeControl::UseVirtualClock(true, FRAME);
-        Tween::Reset();
-    }
-    void TearDown() override {
-        Tween::Reset();
-        World::instance().Reset();
-    }
+    void SetUp() override { TweenTestWorld::Begin(FRAME); }
+    void TearDown() override { TweenTestWorld::End(); }
 };
 
 void ExpectNear(Vec3 actual, Vec3 expected, bool angles, const char* when) {

@@ -12,6 +12,7 @@
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "tween/Tween.h"
+#include "TweenTestWorld.h"
 
 using namespace Engine;
 using Tween::Ease;
@@ -23,19 +24,9 @@ constexpr float FRAME = 0.125f;  // exact in binary, so expected values are exac
 
 class TweenTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        World::instance().Reset();
-        TimeControl::Reset();
-        TimeControl::UseVirtualClock(true, FRAME);
-        Tween::Reset();
-    }
-    void TearDown() override {
-        Tween::Reset();
-        World::instance().Reset();
-    }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) World::instance().Step();
-    }
+    void SetUp() override { TweenTestWorld::Begin(FRAME); }
+    void TearDown() override { TweenTestWorld::End(); }
+    static void Frames(int n) { TweenTestWorld::Frames(n); }
     static void Seconds(float s) { Frames(static_cast<int>(s / FRAME + 0.5f)); }
 };
 

@@ -17,6 +17,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RichText.h"
 #include "tween/Tween.h"
+#include "TweenTestWorld.h"
 
 using namespace Engine;
 
@@ -65,20 +66,9 @@ void PrintTo(const ShortcutCase& c, std::ostream* os) { *os << c.name; }
 
 class UiTweensTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        World::instance().Reset();
-        TimeControl::Reset();
-        TimeControl::UseVirtualClock(true, FRAME);
-        Tween::Reset();
-    }
-    void TearDown() override {
-        Tween::Reset();
-        World::instance().Reset();
-        TimeControl::Reset();
-    }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) World::instance().Step();
-    }
+    void SetUp() override { TweenTestWorld::Begin(FRAME); }
+    void TearDown() override { TweenTestWorld::End(); }
+    static void Frames(int n) { TweenTestWorld::Frames(n); }
     static void ExpectValues(const Values& actual, const Values& expected, const char* when) {
         ASSERT_EQ(actual.size(), expected.size());
         for (size_t i = 0; i < actual.size(); ++i) EXPECT_NEAR(actual[i], expected[i], 1e-4f) << when << ", value " << i;
