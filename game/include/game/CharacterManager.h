@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/ComponentRegistry.h"
+#include "engine/FieldVisitor.h"
+#include "engine/Object.h"
+#include "engine/ui/UiMaterial.h"
+#include "framework/core/MonoSingleton.h"
+#include "game/CharacterConfig.h"
+#include "game/CharacterType.h"
+#include "game/Mode.h"
+#include "game/UICharacterConfig.h"
+
+// Holds the sound lists of every mode and the per-kind tray colours, authored
+// with the scene, for the whole run (kept across scene changes). The lists are
+// never changed after loading: the records' addresses are their identity.
+class CharacterManager : public Korvel::Framework::MonoSingleton<CharacterManager> {
+    ENGINE_COMPONENT(CharacterManager)
+
+    // Greyscale material for the icon of a tray button whose sound is on stage
+    // or hidden.
+    Engine::Handle<Engine::UiMaterial> matGray;
+    // Skin of an empty performer in Normal and Vesko mode, and in Horror mode.
+    std::string skinDefaultNormal;
+    std::string skinDefaultHorror;
+    // Carried with the content; nothing reads it.
+    std::string animDefault;
+    std::vector<UICharacterConfig> uiCharacterConfigs;
+    // The sound sets of Normal, Horror and Vesko, in tray order.
+    std::vector<CharacterConfig> tunloConfigs;
+    std::vector<CharacterConfig> monsterConfigs;
+    std::vector<CharacterConfig> veskoConfigs;
+
+    // The mode's list, or nullptr for None and any value outside the modes.
+    const std::vector<CharacterConfig>* GetCharacterConfigs(Mode mode) const;
+    // The first entry of the mode's list with that kind, or nullptr when the
+    // mode has no list or no such entry.
+    const CharacterConfig* GetCharacterConfig(CharacterType characterType, Mode mode) const;
+    // The first entry of uiCharacterConfigs with that kind, or nullptr.
+    const UICharacterConfig* GetUICharacterConfig(CharacterType characterType) const;
+
+    void BindFields(Engine::FieldVisitor& v) override;
+};

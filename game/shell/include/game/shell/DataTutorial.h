@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+
+#include "framework/core/KDataBlock.h"
+#include "framework/core/KValue.h"
+#include "framework/core/ObjectGraph.h"
+
+namespace Game {
+
+// Whether the player has already been shown how to drag a sound.
+class DataTutorial : public Korvel::Framework::KDataBlock<DataTutorial> {
+public:
+    static constexpr const char* TYPE_NAME = "Game.DataTutorial";
+
+    static Korvel::Framework::KValue<bool>& tutDragItem() { return *instance()._tutDragItem; }
+
+    void BindFields(Korvel::Framework::ObjectGraphVisitor& v);
+
+protected:
+    void Init() override;
+
+private:
+    std::unique_ptr<Korvel::Framework::KValue<bool>> _tutDragItem;
+};
+
+}  // namespace Game

@@ -1,0 +1,11 @@
+#include "game/CharacterConfig.h"
+
+void CharacterConfig::BindFields(Engine::FieldVisitor& v) {
+    v.Field("characterType", characterType, CHARACTER_TYPE_NAMES);
+    v.Field("icon", icon);
+    v.Field("animIdle", animIdle);
+    v.Field("animDance", animDance);
+    v.Field("skin", skin);
+    v.Field("timeDelay", timeDelay);
+    v.Field("clips", clips);
+}

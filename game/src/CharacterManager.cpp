@@ -1,0 +1,36 @@
+#include "game/CharacterManager.h"
+
+const std::vector<CharacterConfig>* CharacterManager::GetCharacterConfigs(Mode mode) const {
+    switch (mode) {
+        case Mode::Normal: return &tunloConfigs;
+        case Mode::Horror: return &monsterConfigs;
+        case Mode::Vesko: return &veskoConfigs;
+        default: return nullptr;
+    }
+}
+
+const CharacterConfig* CharacterManager::GetCharacterConfig(CharacterType characterType, Mode mode) const {
+    const std::vector<CharacterConfig>* configs = GetCharacterConfigs(mode);
+    if (!configs) return nullptr;
+    for (const CharacterConfig& config : *configs)
+        if (config.characterType == characterType) return &config;
+    return nullptr;
+}
+
+const UICharacterConfig* CharacterManager::GetUICharacterConfig(CharacterType characterType) const {
+    for (const UICharacterConfig& config : uiCharacterConfigs)
+        if (config.characterType == characterType) return &config;
+    return nullptr;
+}
+
+void CharacterManager::BindFields(Engine::FieldVisitor& v) {
+    MonoSingleton::BindFields(v);
+    v.Field("matGray", matGray);
+    v.Field("skinDefaultNormal", skinDefaultNormal);
+    v.Field("skinDefaultHorror", skinDefaultHorror);
+    v.Field("animDefault", animDefault);
+    v.Field("uiCharacterConfigs", uiCharacterConfigs);
+    v.Field("tunloConfigs", tunloConfigs);
+    v.Field("monsterConfigs", monsterConfigs);
+    v.Field("veskoConfigs", veskoConfigs);
+}
