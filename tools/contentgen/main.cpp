@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "Looks.h"
 #include "SoundGenerator.h"
 
 namespace {
@@ -14,6 +15,7 @@ namespace {
 const std::vector<std::pair<std::string, std::function<void(const ContentGen::Options&)>>>& Parts() {
     static const std::vector<std::pair<std::string, std::function<void(const ContentGen::Options&)>>> PARTS = {
         {"sounds", [](const ContentGen::Options& o) { ContentGen::WriteSounds(o.out, o.seed); }},
+        {"looks", [](const ContentGen::Options& o) { ContentGen::WriteLooks(o.out, o.seed); }},
     };
     return PARTS;
 }
