@@ -1,9 +1,15 @@
-# beatstage_test(NAME SOURCES... LIBS ...): one GoogleTest executable per library's test folder.
+# beatstage_test(NAME SOURCES... LIBS ... [FILTER gtest-filter]): one GoogleTest
+# executable per library's test folder. FILTER keeps helper cases (run only as
+# child processes of other tests) out of the CTest list.
 function(beatstage_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "FILTER" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  set(filter_args)
+  if(T_FILTER)
+    set(filter_args TEST_FILTER ${T_FILTER})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST ${filter_args}
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;BEATSTAGE_DATA_DIR=${CMAKE_BINARY_DIR}/test-data"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
