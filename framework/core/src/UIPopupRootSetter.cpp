@@ -1,0 +1,14 @@
+#include "framework/core/UIPopupRootSetter.h"
+
+#include "framework/core/UIPopupHelper.h"
+
+namespace Korvel::Framework {
+
+void UIPopupRootSetter::OnCreated() {
+    Engine::Component::OnCreated();
+    UIPopupHelper::SetPopupRoot(transform());
+}
+
+void RegisterPopupRootTypes() { Engine::ComponentRegistry::Register<UIPopupRootSetter>(); }
+
+}  // namespace Korvel::Framework
