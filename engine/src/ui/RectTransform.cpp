@@ -7,6 +7,7 @@
 #include "engine/FieldVisitor.h"
 #include "engine/SceneObject.h"
 #include "engine/ui/Canvas.h"
+#include "UiInternal.h"
 
 namespace Engine {
 
@@ -198,14 +199,7 @@ void RectTransform::ScreenCorners(Vec2 (&corners)[4]) const {
 Rect RectTransform::screenRect() const {
     Vec2 c[4];
     ScreenCorners(c);
-    float left = c[0].x, right = c[0].x, top = c[0].y, bottom = c[0].y;
-    for (const Vec2& p : c) {
-        left = std::min(left, p.x);
-        right = std::max(right, p.x);
-        top = std::min(top, p.y);
-        bottom = std::max(bottom, p.y);
-    }
-    return {left, top, right - left, bottom - top};
+    return UiDetail::BoxOf(c);
 }
 
 ScreenPoint RectTransform::screenCenter() const {
