@@ -1,0 +1,134 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/ComponentRegistry.h"
+#include "engine/FieldVisitor.h"
+#include "engine/Object.h"
+#include "engine/ObjectTemplate.h"
+#include "engine/Transform.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Image.h"
+#include "framework/core/MonoSingleton.h"
+#include "game/CharacterConfig.h"
+#include "game/GameEvents.h"
+#include "game/Mode.h"
+#include "game/State.h"
+#include "skeleton/SkeletonUiView.h"
+#include "tween/Handle.h"
+
+class Character;
+
+// The stage's one conductor: mode and state, the performers, the global beat
+// clock that keeps them in step, the eight-step bar, the speakers and lights
+// that react to sound, and the two selections of a drag in progress. Lives in
+// the game scene only (not kept across scene changes).
+class GameManager : public Korvel::Framework::MonoSingleton<GameManager> {
+    ENGINE_COMPONENT(GameManager)
+
+public:
+    static constexpr int TARGET_FRAME_RATE = 60;
+    static constexpr int STEPS_PER_BEAT = 8;
+    static constexpr float STEP_FILL = 0.125f;
+    // Used when the beat-length asset is missing or authors a length that is
+    // not positive: a zero beat would restart every clip on every frame.
+    static constexpr float FALLBACK_TIME_BEAT = 2.0f;
+
+    Mode mode() const { return _mode; }
+    void SetMode(Mode mode) { _mode = mode; }
+    State state() const { return _state; }
+    void SetState(State state) { _state = state; }
+    // The performer under the pointer during a drag.
+    Engine::Handle<Character> characterSelected() const { return _characterSelected; }
+    void SetCharacterSelected(Engine::Handle<Character> character) { _characterSelected = character; }
+    // The sound being dragged (owned by CharacterManager).
+    const CharacterConfig* itemSelected() const { return _itemSelected; }
+    void SetItemSelected(const CharacterConfig* config) { _itemSelected = config; }
+    // Every performer of the stage, in stage order.
+    const std::vector<Engine::Handle<Character>>& characters() const { return _characters; }
+    void SetCharacters(std::vector<Engine::Handle<Character>> characters) { _characters = std::move(characters); }
+
+    void StaticBus_StartGame(EventStartGame* e);
+    void StaticBus_EquipCharacter(EventEquipCharacter* e);
+    void StaticBus_Back(EventBack* e);
+
+    // Beat counter and step counter back to the start of a beat; the clock runs.
+    void RestartBeat();
+    // Mutes or unmutes every performer holding a sound; clears the solo flag of
+    // every panel but `character`'s.
+    void MuteAll(bool isMute, Character* character);
+    // Whether some performer's panel has solo on; the first such performer.
+    bool IsHeadPhone() const;
+    Character* IsCharacterHeadPhone() const;
+    // OnHover(false) on every performer, in stage order.
+    void CharacterNoHover();
+    Character* GetCharacter(const Character* c) const;
+    // The first performer holding exactly `config` (identity); the two are one query.
+    Character* GetCharacterEquip(const CharacterConfig* config) const;
+    Character* GetCharacterByConfig(const CharacterConfig* config) const;
+    // characterSelected = the last performer that is not hovered, when there is one.
+    Character* CharacterNoEquip();
+    // Rebuilds the performer list from every performer in the loaded scenes.
+    void LoadCharacter();
+
+    // Read-outs of the clock, for tests and tools.
+    float timeBeat() const { return _timeBeat; }
+    float countTimeBeat() const { return _countTimeBeat; }
+    float countTimeStep() const { return _countTimeStep; }
+    float indexStep() const { return _indexStep; }
+    bool isPlayBeat() const { return _isPlayBeat; }
+    int indexScreenShot() const { return _indexScreenShot; }
+
+    void BindFields(Engine::FieldVisitor& v) override;
+
+protected:
+    bool _dontDestroyOnLoad() const override { return false; }
+    void OnCreated() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
+    void OnDestroying() override;
+
+private:
+    void Init();
+    void SetBG();
+    void CheckAction();
+    bool IsCheckAction() const;
+    int CountEquipped() const;
+    void HotKey();
+
+    // Authored with the scene.
+    Engine::Handle<Engine::ObjectTemplate> _characterPrefab;  // not read
+
+public:
+    // Every panel is moved under this container when shown or hidden.
+    Engine::Handle<Engine::Transform> uiGroupButton;
+
+private:
+    Engine::Handle<Engine::Image> _fill;
+    std::vector<Engine::Handle<Character>> _characters;
+    Engine::Handle<Engine::Image> _bg, _bg1, _bg2;
+    Engine::Handle<Engine::Sprite> _bgNormal, _bgNormal1, _bgNormal2;
+    Engine::Handle<Engine::Sprite> _bgHorror, _bgHorror1, _bgHorror2;
+    Engine::Handle<Engine::Image> _lightCircle;
+    Engine::Handle<Engine::Image> _lightFlicker;
+    Engine::Handle<Skeleton::SkeletonUiView> _speaker1, _speaker2;
+    std::string _animIdle, _animAction;
+
+    // Run-time state.
+    Mode _mode = Mode::None;
+    State _state = State::None;
+    int _indexScreenShot = 0;
+    Engine::Handle<Character> _characterSelected;
+    const CharacterConfig* _itemSelected = nullptr;
+    float _countTimeBeat = 0;
+    float _timeBeat = 0;
+    bool _isPlayBeat = false;
+    bool _isAction = false;
+    bool _isLightFlicker = false;
+    bool _isSpeaker = false;
+    float _countTimeStep = 0;
+    float _indexStep = 0;
+    Tween::Handle _twFlicker;  // the endless flicker loop
+    Tween::Handle _twFade;     // the fade to dark on silent frames
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "engine/ComponentRegistry.h"
+#include "engine/FieldVisitor.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/Transform.h"
+#include "engine/ui/Button.h"
+#include "framework/core/MonoCached.h"
+#include "game/GameEvents.h"
+
+class Character;
+
+// A performer's small panel: sound (mute), headphone (solo) and close. Shown
+// while its performer holds a sound. Mute is the performer's flag; solo is
+// kept here and carried out by the conductor muting everyone else.
+class GroupButton : public Korvel::Framework::MonoCached {
+    ENGINE_COMPONENT(GroupButton)
+
+public:
+    // Shows or hides the panel, remembers `character` (none when hiding) and
+    // moves the panel under the conductor's panel container.
+    void Show(bool show, Character* character);
+    void SetUISound();
+    void SetUIHeadphone();
+    void BtnSound_Onclick();
+    void BtnHeadphone_Onclick();
+    void BtnClose_Onclick();
+    void StaticBus_GroupButton(EventShowGroupButton* e);
+
+    bool isHeadphone() const { return _isHeadphone; }
+    void SetIsHeadphone(bool isHeadphone) { _isHeadphone = isHeadphone; }
+    Engine::Handle<Character> character() const { return _character; }
+
+    void BindFields(Engine::FieldVisitor& v) override;
+
+protected:
+    void OnCreated() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
+    void OnDestroying() override;
+
+private:
+    // Authored with the scene.
+    Engine::Handle<Engine::Transform> _root;
+    Engine::Handle<Engine::Button> _soundBtn, _headphoneBtn, _closeBtn;
+    Engine::Color _colorHighlightSound = Engine::Color::White();
+    Engine::Color _colorHighlightHeadphone = Engine::Color::White();
+
+    Engine::Handle<Character> _character;
+    bool _isHeadphone = false;
+    bool _listening = false;
+};
