@@ -163,6 +163,9 @@ private:
 // Builds object descriptions into scene objects in two passes: first every
 // object and component (so that references can point forwards), then the
 // fields. A check run makes no scene objects: it tests a template when loaded.
+// An instance entry ({"instance": path}) is built from its template by a builder
+// of its own, so that the template's ids stay inside the copy; the entry's own
+// id and field overrides belong to this builder's file.
 // Run inside a World::BuildScope.
 class ObjectBuilder {
 public:
@@ -178,6 +181,7 @@ public:
 
 private:
     SceneObject* AddObject(const Json& description, const Place& at, SceneObject* parent, int depth);
+    SceneObject* AddInstance(const Json& description, const Place& at, SceneObject* parent, int depth);
     void AddComponents(const Json& list, const Place& at, SceneObject* object);
     void AddId(const Json& value, const Place& at, Object* target);
 
@@ -194,6 +198,18 @@ private:
     std::vector<std::unique_ptr<Component>> _trial;  // check runs: made to test their fields
     std::vector<SceneObject*> _roots;
     std::vector<ObjectId> _rootIds;
+    int _rootDepth = 0;  // an instance's builder starts below the including object
+};
+
+// Marks a template file as being expanded (checked or built) while it lives, so
+// that a template that includes itself, directly or through others, is reported
+// as a cycle instead of recursing.
+class TemplateExpansion {
+public:
+    explicit TemplateExpansion(const std::string& file);
+    ~TemplateExpansion();
+    TemplateExpansion(const TemplateExpansion&) = delete;
+    TemplateExpansion& operator=(const TemplateExpansion&) = delete;
 };
 
 // Applies a placement as world placement below the object's current parent.

@@ -1,8 +1,11 @@
 // Object descriptions to scene objects: the shared core of scene loading,
 // template instantiation and copies of live objects.
 
+#include <algorithm>
+
 #include "ContentInternal.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/Content.h"
 #include "engine/SceneObject.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
@@ -14,7 +17,60 @@ constexpr const char* TRANSFORM_TYPE = "Engine.Transform";
 constexpr int MAX_LAYER = 31;
 // Far deeper than any authored hierarchy; keeps a hostile file from exhausting the stack.
 constexpr int MAX_DEPTH = 256;
+// Templates inside templates: far more than content needs, and few enough that a
+// chain of distinct files cannot exhaust the stack while each loads the next.
+constexpr size_t MAX_TEMPLATE_NESTING = 64;
+
+// The template files being checked or built, outermost first.
+std::vector<std::string>& Expanding() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+bool IsExpanding(const std::string& file) {
+    const auto& files = Expanding();
+    return std::find(files.begin(), files.end(), file) != files.end();
+}
+
+// How content authors name a template file: "templates/Performer".
+std::string AssetLabel(std::string file) {
+    std::string root = DisplayName(Content::root());
+    if (!root.empty() && root.back() != '/') root += '/';
+    if (file.starts_with(root)) file.erase(0, root.size());
+    if (file.ends_with(".json")) file.erase(file.size() - 5);
+    return file;
+}
+
+[[noreturn]] void FailCycle(const std::string& requested, const std::string& file, const Place& at) {
+    const auto& files = Expanding();
+    std::string cycle;
+    for (auto it = std::find(files.begin(), files.end(), file); it != files.end(); ++it) cycle += AssetLabel(*it) + " -> ";
+    at.Fail("object template '" + requested + "' includes itself: " + cycle + AssetLabel(file));
+}
+
+const ObjectTemplate* LoadInstanceTemplate(const Json& value, const Place& at) {
+    const std::string path = ReadString(value, at);
+    if (!IsSafeAssetPath(path)) at.Fail("asset path '" + path + "' must be relative and stay inside the content folder");
+    Object* found = nullptr;
+    try {
+        found = LoadAssetOrNull(path);
+    } catch (const ContentError& e) {
+        // A file still being expanded cannot be loaded again: the template reaches itself.
+        if (IsExpanding(e.file())) FailCycle(path, e.file(), at);
+        at.Fail("object template '" + path + "' cannot be loaded: " + e.what());
+    }
+    if (!found) at.Fail("no object template '" + path + "'");
+    auto* made = dynamic_cast<const ObjectTemplate*>(found);
+    if (!made) at.Fail("'" + path + "' is " + Describe(found) + ", not an object template");
+    if (IsExpanding(made->file())) FailCycle(path, made->file(), at);
+    if (Expanding().size() >= MAX_TEMPLATE_NESTING)
+        at.Fail("object templates are nested more than " + std::to_string(MAX_TEMPLATE_NESTING) + " deep");
+    return made;
+}
 }  // namespace
+
+TemplateExpansion::TemplateExpansion(const std::string& file) { Expanding().push_back(file); }
+TemplateExpansion::~TemplateExpansion() { Expanding().pop_back(); }
 
 ObjectBuilder::ObjectBuilder(std::string file, ReadOptions options) : _file(std::move(file)), _options(options) {
     _options.ids = &_ids;
@@ -35,6 +91,7 @@ void ObjectBuilder::AddId(const Json& value, const Place& at, Object* target) {
 SceneObject* ObjectBuilder::AddObject(const Json& d, const Place& at, SceneObject* parent, int depth) {
     if (!d.is_object()) at.Fail("expected an object, got " + KindOf(d));
     if (depth > MAX_DEPTH) at.Fail("objects are nested more than " + std::to_string(MAX_DEPTH) + " deep");
+    if (d.contains("instance")) return AddInstance(d, at, parent, depth);
     CheckKeys(d, {"name", "id", "active", "layer", "position", "rotation", "scale", "components", "children"}, at);
     auto get = [&](const char* key) { auto it = d.find(key); return it == d.end() ? nullptr : &*it; };
 
@@ -43,7 +100,7 @@ SceneObject* ObjectBuilder::AddObject(const Json& d, const Place& at, SceneObjec
     SceneObject* object = nullptr;
     if (!_options.checkOnly) {
         object = parent ? SceneObject::Create(std::move(name), parent) : SceneObject::Create(std::move(name));
-        if (depth == 0) {
+        if (depth == _rootDepth) {
             _roots.push_back(object);
             _rootIds.push_back(object->id());
         }
@@ -76,6 +133,81 @@ SceneObject* ObjectBuilder::AddObject(const Json& d, const Place& at, SceneObjec
         Place list = at.At("children");
         if (!j->is_array()) list.Fail("expected a list of objects, got " + KindOf(*j));
         for (size_t i = 0; i < j->size(); ++i) AddObject((*j)[i], list.At(i), object, depth + 1);
+    }
+    return object;
+}
+
+SceneObject* ObjectBuilder::AddInstance(const Json& d, const Place& at, SceneObject* parent, int depth) {
+    CheckKeys(d, {"instance", "name", "id", "active", "layer", "position", "rotation", "scale", "fields"}, at);
+    auto get = [&](const char* key) { auto it = d.find(key); return it == d.end() ? nullptr : &*it; };
+    const ObjectTemplate* source = LoadInstanceTemplate(d.at("instance"), at.At("instance"));
+    const std::string path = d.at("instance").get<std::string>();
+
+    // A builder of the template's own, so that its ids and references resolve
+    // inside this copy; its root takes the place (and depth) of this entry.
+    ObjectBuilder inner(source->file(), ReadOptions{.checkOnly = _options.checkOnly});
+    inner._rootDepth = depth;
+    SceneObject* object = nullptr;
+    {
+        TemplateExpansion expanding(source->file());
+        try {
+            object = inner.AddObject(source->data().description.at("template"), Place{&inner._file, "template"}, parent,
+                                     depth);
+            inner.BindFields();
+        } catch (const ContentError& e) {
+            inner.Discard();
+            at.At("instance").Fail("in object template '" + path + "': " + e.what());
+        } catch (...) {
+            inner.Discard();
+            throw;
+        }
+    }
+    if (object && depth == _rootDepth) {
+        _roots.push_back(object);
+        _rootIds.push_back(object->id());
+    }
+    for (auto& made : inner._trial) _trial.push_back(std::move(made));
+
+    // The entry's own keys replace the template root's.
+    if (auto* j = get("name")) {
+        std::string name = ReadString(*j, at.At("name"));
+        if (object) object->SetName(std::move(name));
+    }
+    if (auto* j = get("id")) AddId(*j, at.At("id"), object);
+    if (auto* j = get("active")) {
+        bool active = ReadBool(*j, at.At("active"));
+        if (object) object->SetActive(active);
+    }
+    if (auto* j = get("layer")) {
+        int layer = ReadInt(*j, at.At("layer"));
+        if (layer < 0 || layer > MAX_LAYER) at.At("layer").Fail("a layer is between 0 and " + std::to_string(MAX_LAYER));
+        if (object) object->SetLayer(layer);
+    }
+    if (auto* j = get("position")) {
+        Vec3 position = ReadVec3(*j, at.At("position"));
+        if (object) object->transform()->SetLocalPosition(position);
+    }
+    if (auto* j = get("rotation")) {
+        Vec3 rotation = ReadVec3(*j, at.At("rotation"));
+        if (object) object->transform()->SetLocalEulerAngles(rotation);
+    }
+    if (auto* j = get("scale")) {
+        Vec3 scale = ReadVec3(*j, at.At("scale"));
+        if (object) object->transform()->SetLocalScale(scale);
+    }
+
+    // Overrides are read in this file's context, after the template's own fields.
+    if (auto* j = get("fields")) {
+        const Place list = at.At("fields");
+        if (!j->is_object()) list.Fail("expected an object of component ids, got " + KindOf(*j));
+        for (auto it = j->begin(); it != j->end(); ++it) {
+            auto named = inner._ids.find(it.key());
+            auto* component = named == inner._ids.end() ? nullptr : dynamic_cast<Component*>(named->second);
+            if (!component)
+                list.At(it.key()).Fail("object template '" + path + "' has no component with id '" + it.key() + "'" +
+                                       (named == inner._ids.end() ? "" : " (it names an object)"));
+            _pending.push_back({component, &it.value(), list.At(it.key()).path});
+        }
     }
     return object;
 }

@@ -28,6 +28,7 @@ std::unique_ptr<ObjectTemplate> MakeTemplate(Json description, const std::string
     const Json& root = description["template"];
     // A trial build now, so that a bad template is reported when it is loaded
     // rather than the first time something copies it.
+    TemplateExpansion expanding(file);
     ObjectBuilder trial(file, ReadOptions{.checkOnly = true});
     trial.Add(root, "template", nullptr);
     trial.BindFields();

@@ -29,6 +29,21 @@
 //   replaces it; either must come first in the list. A transform entry's fields
 //   are applied after the object's own placement keys.
 //
+// Instance: a copy of an object template, in place of an object
+//   {"instance": "templates/Performer", "name": "Performer 3", "id": "p3",
+//    "active": true, "layer": 0, "position": [x, y, z], "rotation": [...], "scale": [...],
+//    "fields": {"<component id in the template>": {<fields>}, ...}}
+//   `instance` is an asset path (as for {"asset": ...}) naming an object template.
+//   The copy is built from the template's root object: its components, children
+//   and fields, with the template's ids and references kept inside the copy (each
+//   copy refers to its own parts; the including file's ids mean nothing there).
+//   name, active, layer, position, rotation and scale replace the template root's
+//   values; `id` names the copy's root in the including file. `fields` sets fields
+//   of the template's components by their ids, after the template's own fields;
+//   those values belong to the including file, so {"ref": ...} there names its
+//   ids. No other keys: an instance has no components or children of its own.
+//   Templates may contain instances, but never themselves, even through others.
+//
 // Ids
 //   Optional names for objects and components, unique within one file (or one
 //   copy); references use them. They mean nothing outside the file.
