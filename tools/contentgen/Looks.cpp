@@ -24,6 +24,10 @@ std::string LooksManifestJson() {
         for (const ModeInfo& m : Modes()) dances[FamilyName(f)][m.name] = DanceName(f, m.mode);
     performer["dances"] = dances;
     root["performer"] = performer;
+    root["speaker"] = {{"skeleton", SPEAKER_SKELETON},
+                       {"atlas", SPEAKER_ATLAS},
+                       {"idle", SPEAKER_IDLE},
+                       {"action", SPEAKER_ACTION}};
     Json kinds = Json::array();
     for (const KindInfo& k : TrayOrder()) {
         Json j;
@@ -55,6 +59,7 @@ void WriteLooks(const std::filesystem::path& out, uint64_t seed) {
     for (const ModeInfo& m : Modes())
         for (const KindInfo& k : TrayOrder()) DrawIcon(m.mode, k.kind).WritePng(out / (IconPath(m.mode, k.kind) + ".png"));
     WritePerformer(out);
+    WriteSpeaker(out);
     WriteBackgrounds(out, seed);
     WriteProps(out);
     WriteFileAtomically(out / "sprites" / "manifest.json", LooksManifestJson());

@@ -27,7 +27,10 @@
 //        "skins": {"Normal": "Normal_Black", ...}}, ...],
 //     "backgrounds": {"normal": ["sprites/backgrounds/normal/sky", ".../far", ".../near"],
 //                     "horror": [...]},
-//     "props": {"speaker": "sprites/props/speaker", "trayButton": "sprites/ui/tray-button", ...}
+//     "speaker": {"skeleton": "skeletons/speaker", "atlas": "sprites/speaker-atlas",
+//                 "idle": "idle", "action": "action"},
+//     "props": {"speaker": "sprites/props/speaker", "trayButton": "sprites/ui/tray-button",
+//               "panelSound": "sprites/ui/panel-sound", ...}
 //   }
 //
 // Paths are sprite asset paths (the file without ".png"), relative to the
@@ -56,6 +59,21 @@ constexpr const char* DEFAULT_SKIN_HORROR = "default_horror";
 // Writes <out>/sprites/performer-atlas.png and <out>/skeletons/performer.skeleton.json.
 void WritePerformer(const std::filesystem::path& out);
 
+// A speaker cabinet with a woofer, a tweeter and a small LED: "idle" breathes
+// slowly (SPEAKER_IDLE_LENGTH, looping), "action" pumps the cones on every
+// quarter of a 2 s bar (looping). One skin, "default": speakers are hidden in
+// Horror. One skeleton unit is SPEAKER_PIXELS_PER_UNIT atlas pixels, and the
+// skeleton's origin is the middle of the cabinet's bottom edge.
+constexpr const char* SPEAKER_SKELETON = "skeletons/speaker";
+constexpr const char* SPEAKER_ATLAS = "sprites/speaker-atlas";
+constexpr const char* SPEAKER_IDLE = "idle";
+constexpr const char* SPEAKER_ACTION = "action";
+constexpr double SPEAKER_IDLE_LENGTH = 4.0;
+constexpr double SPEAKER_ACTION_LENGTH = TIME_BEAT_NORMAL;
+constexpr double SPEAKER_PIXELS_PER_UNIT = 100;
+// Writes <out>/sprites/speaker-atlas.png and <out>/skeletons/speaker.skeleton.json.
+void WriteSpeaker(const std::filesystem::path& out);
+
 constexpr int BACKGROUND_WIDTH = 1920, BACKGROUND_HEIGHT = 1080;
 // "sky", "far", "near": back to front.
 const char* const* BackgroundLayers();
@@ -63,7 +81,8 @@ const char* const* BackgroundLayers();
 void WriteBackgrounds(const std::filesystem::path& out, uint64_t seed);
 
 // Props and interface pictures, by role ("speaker", "trayButton", "hand",
-// "title", "modeNormal", ...) in the order written.
+// "title", "modeNormal", "panelSound", ...) in the order written. Interface
+// icons and backgrounds the game tints are white (or light greys) on clear.
 const std::vector<std::pair<std::string, std::string>>& PropPaths();
 // Writes every picture PropPaths() names.
 void WriteProps(const std::filesystem::path& out);

@@ -1,12 +1,15 @@
 // Stage props and interface pictures: speaker, lights, step bar, tray button,
-// tutorial hand, and the home screen's title and mode buttons. Pictures that
-// the game tints (tray button, step bar) are drawn in light greys.
+// tutorial hand, the home screen's title and mode buttons, the performer
+// panel's icons, the reset and back buttons, the stage floor and tray panel.
+// Pictures that the game tints (tray button, step bar, panel, floor) are drawn
+// in white and light greys.
 
 #include <cairo.h>
 
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -265,6 +268,212 @@ Canvas ModeButton(Mode mode) {
     return c;
 }
 
+
+// Interface icons: white on clear, so the panel and buttons can tint them
+// (the panel colours the sound icon while muted, the headphone while solo).
+constexpr int UI_ICON = 128;
+const Rgb WHITE = Hex(0xffffff);
+
+void IconStroke(cairo_t* cr, double width) {
+    SetColor(cr, WHITE);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+}
+
+// A loudspeaker with two sound waves.
+Canvas SoundIcon() {
+    Canvas c(UI_ICON, UI_ICON);
+    cairo_t* cr = c.cr();
+    cairo_move_to(cr, 14, 48);
+    cairo_line_to(cr, 38, 48);
+    cairo_line_to(cr, 66, 22);
+    cairo_line_to(cr, 66, 106);
+    cairo_line_to(cr, 38, 80);
+    cairo_line_to(cr, 14, 80);
+    cairo_close_path(cr);
+    SetColor(cr, WHITE);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, 6);
+    cairo_stroke_preserve(cr);
+    cairo_fill(cr);
+    for (double r : {22.0, 42.0}) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, 68, 64, r, -M_PI / 4, M_PI / 4);
+    }
+    IconStroke(cr, 10);
+    return c;
+}
+
+Canvas HeadphoneIcon() {
+    Canvas c(UI_ICON, UI_ICON);
+    cairo_t* cr = c.cr();
+    cairo_arc(cr, 64, 72, 44, M_PI, 2 * M_PI);
+    IconStroke(cr, 11);
+    for (double x : {12.0, 88.0}) {
+        RoundedRect(cr, x, 66, 28, 46, 10);
+        SetColor(cr, WHITE);
+        cairo_fill(cr);
+    }
+    return c;
+}
+
+Canvas CloseIcon() {
+    Canvas c(UI_ICON, UI_ICON);
+    cairo_t* cr = c.cr();
+    cairo_move_to(cr, 32, 32);
+    cairo_line_to(cr, 96, 96);
+    cairo_move_to(cr, 96, 32);
+    cairo_line_to(cr, 32, 96);
+    IconStroke(cr, 18);
+    return c;
+}
+
+// An arc of most of a circle, clockwise, ending in an arrowhead: "start over".
+Canvas ResetIcon() {
+    Canvas c(UI_ICON, UI_ICON);
+    cairo_t* cr = c.cr();
+    const double cx = 64, cy = 66, r = 38;
+    const double start = -0.35 * M_PI, end = start + 1.55 * M_PI;
+    cairo_arc(cr, cx, cy, r, start, end);
+    IconStroke(cr, 14);
+    // The head points along the arc's direction at its end.
+    const double px = cx + r * std::cos(end), py = cy + r * std::sin(end);
+    const double tx = -std::sin(end), ty = std::cos(end);  // clockwise on screen
+    const double nx = std::cos(end), ny = std::sin(end);
+    cairo_move_to(cr, px + tx * 22, py + ty * 22);
+    cairo_line_to(cr, px + nx * 20 - tx * 4, py + ny * 20 - ty * 4);
+    cairo_line_to(cr, px - nx * 20 - tx * 4, py - ny * 20 - ty * 4);
+    cairo_close_path(cr);
+    SetColor(cr, WHITE);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, 4);
+    cairo_stroke_preserve(cr);
+    cairo_fill(cr);
+    return c;
+}
+
+Canvas BackIcon() {
+    Canvas c(UI_ICON, UI_ICON);
+    cairo_t* cr = c.cr();
+    cairo_move_to(cr, 102, 64);
+    cairo_line_to(cr, 30, 64);
+    cairo_move_to(cr, 62, 30);
+    cairo_line_to(cr, 28, 64);
+    cairo_line_to(cr, 62, 98);
+    IconStroke(cr, 16);
+    return c;
+}
+
+// The disc behind the reset and back icons: light, with a shadow under it.
+Canvas RoundButton() {
+    Canvas c(160, 160);
+    cairo_t* cr = c.cr();
+    cairo_arc(cr, 80, 86, 72, 0, 2 * M_PI);
+    SetColor(cr, Hex(0x000000), 0.3);
+    cairo_fill(cr);
+    cairo_arc(cr, 80, 78, 72, 0, 2 * M_PI);
+    SetVerticalGradient(cr, 6, Hex(0xffffff), 150, Hex(0xd4d4d4));
+    cairo_fill_preserve(cr);
+    SetColor(cr, Hex(0x9a9a9a));
+    cairo_set_line_width(cr, 4);
+    cairo_stroke(cr);
+    return c;
+}
+
+// The bar the performer panel's three buttons sit on; the scene tints it.
+Canvas PanelBackground() {
+    Canvas c(420, 150);
+    cairo_t* cr = c.cr();
+    RoundedRect(cr, 4, 10, 412, 136, 68);
+    SetColor(cr, Hex(0x000000), 0.25);
+    cairo_fill(cr);
+    RoundedRect(cr, 4, 4, 412, 136, 68);
+    SetColor(cr, Hex(0xffffff));
+    cairo_fill_preserve(cr);
+    SetColor(cr, Hex(0xc8c8c8));
+    cairo_set_line_width(cr, 4);
+    cairo_stroke(cr);
+    return c;
+}
+
+// Soft white light fading to nothing at the edge, for the flickering light.
+Canvas FlickerGlow() {
+    Canvas c(512, 512);
+    cairo_t* cr = c.cr();
+    cairo_pattern_t* p = cairo_pattern_create_radial(256, 256, 0, 256, 256, 256);
+    // A Gaussian falloff pulled down to exactly zero at the rim.
+    const double edge = std::exp(-4.0);
+    for (int i = 0; i <= 8; ++i) {
+        const double t = i / 8.0;
+        const double a = (std::exp(-4.0 * t * t) - edge) / (1 - edge);
+        cairo_pattern_add_color_stop_rgba(p, t, 1, 1, 1, 0.9 * a);
+    }
+    cairo_set_source(cr, p);
+    cairo_paint(cr);
+    cairo_pattern_destroy(p);
+    return c;
+}
+
+// Boards seen from the front, lit from above, with a darker lip at the front.
+Canvas StageFloor() {
+    Canvas c(1920, 200);
+    cairo_t* cr = c.cr();
+    const double top = 8, lip = 168;
+    SetVerticalGradient(cr, top, Hex(0xb4b4b4), lip, Hex(0xe8e8e8));
+    cairo_rectangle(cr, 0, top, 1920, lip - top);
+    cairo_fill(cr);
+    // Rows of boards, nearer rows taller; seams staggered row by row.
+    const double rows[] = {8, 34, 64, 98, 134, 168};
+    SetColor(cr, Hex(0x8c8c8c));
+    cairo_set_line_width(cr, 3);
+    for (int i = 0; i + 1 < 6; ++i) {
+        cairo_move_to(cr, 0, rows[i + 1]);
+        cairo_line_to(cr, 1920, rows[i + 1]);
+        const double length = 260 + 60 * i;
+        for (double x = (i % 2) * length / 2 + 40; x < 1920; x += length) {
+            cairo_move_to(cr, x, rows[i]);
+            cairo_line_to(cr, x, rows[i + 1]);
+        }
+    }
+    cairo_stroke(cr);
+    SetColor(cr, Hex(0xffffff));
+    cairo_rectangle(cr, 0, 0, 1920, top);
+    cairo_fill(cr);
+    SetVerticalGradient(cr, lip, Hex(0x7a7a7a), 200, Hex(0x505050));
+    cairo_rectangle(cr, 0, lip, 1920, 200 - lip);
+    cairo_fill(cr);
+    return c;
+}
+
+// The panel the tray's buttons sit on, across the bottom of the screen.
+Canvas TrayPanel() {
+    Canvas c(1920, 280);
+    cairo_t* cr = c.cr();
+    auto shape = [&](double y) {
+        cairo_new_path(cr);
+        const double r = 48;
+        cairo_move_to(cr, 0, 280);
+        cairo_line_to(cr, 0, y + r);
+        cairo_arc(cr, r, y + r, r, M_PI, 1.5 * M_PI);
+        cairo_line_to(cr, 1920 - r, y);
+        cairo_arc(cr, 1920 - r, y + r, r, 1.5 * M_PI, 2 * M_PI);
+        cairo_line_to(cr, 1920, 280);
+        cairo_close_path(cr);
+    };
+    shape(0);
+    SetColor(cr, Hex(0x000000), 0.2);
+    cairo_fill(cr);
+    shape(8);
+    SetVerticalGradient(cr, 8, Hex(0xffffff), 280, Hex(0xdedede));
+    cairo_fill(cr);
+    SetColor(cr, Hex(0xf8f8f8));
+    cairo_rectangle(cr, 48, 16, 1824, 4);
+    cairo_fill(cr);
+    return c;
+}
+
 }  // namespace
 
 const std::vector<std::pair<std::string, std::string>>& PropPaths() {
@@ -286,6 +495,16 @@ const std::vector<std::pair<std::string, std::string>>& PropPaths() {
         {"modeNormal", "sprites/ui/mode-normal"},
         {"modeHorror", "sprites/ui/mode-horror"},
         {"modeVesko", "sprites/ui/mode-vesko"},
+        {"panelSound", "sprites/ui/panel-sound"},
+        {"panelHeadphone", "sprites/ui/panel-headphone"},
+        {"panelClose", "sprites/ui/panel-close"},
+        {"panelBackground", "sprites/ui/panel-background"},
+        {"buttonReset", "sprites/ui/button-reset"},
+        {"buttonBack", "sprites/ui/button-back"},
+        {"buttonRound", "sprites/ui/button-round"},
+        {"flickerGlow", "sprites/ui/flicker-glow"},
+        {"stageFloor", "sprites/ui/stage-floor"},
+        {"trayPanel", "sprites/ui/tray-panel"},
     };
     return PATHS;
 }
@@ -309,7 +528,18 @@ void WriteProps(const std::filesystem::path& out) {
         [] { return ModeButton(Mode::Normal); },
         [] { return ModeButton(Mode::Horror); },
         [] { return ModeButton(Mode::Vesko); },
+        SoundIcon,
+        HeadphoneIcon,
+        CloseIcon,
+        PanelBackground,
+        ResetIcon,
+        BackIcon,
+        RoundButton,
+        FlickerGlow,
+        StageFloor,
+        TrayPanel,
     };
+    if (draw.size() != PropPaths().size()) throw std::logic_error("a prop has no picture or no path");
     for (size_t i = 0; i < draw.size(); ++i) draw[i]().WritePng(out / (PropPaths()[i].second + ".png"));
 }
 

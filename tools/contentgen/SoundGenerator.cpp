@@ -70,26 +70,35 @@ std::string ClipPath(Mode mode, Kind kind, int index) {
            std::to_string(index) + ".wav";
 }
 
-RenderedMode RenderMode(Mode mode, uint64_t seed) {
+RenderedMode DescribeMode(Mode mode) {
     const ModeInfo& info = Info(mode);
     const std::vector<SoundDesign> designs = InTrayOrder(Designs(mode), info);
-    const Grid grid{info.beatFrames};
     RenderedMode out{mode, info.timeBeat, info.beatFrames, 1.0, {}};
-    out.sounds.resize(designs.size());
-    const Rng root(seed);
-    ParallelFor(designs.size(), [&](size_t i) {
-        const SoundDesign& d = designs[i];
-        Rng rng = root.Fork(static_cast<uint64_t>(mode) * 100 + static_cast<uint64_t>(d.kind));
-        Track track(info.beatFrames, d.clips);
-        d.render(track, grid, rng);
-        RenderedSound& s = out.sounds[i];
+    for (const SoundDesign& d : designs) {
+        RenderedSound s;
         s.kind = d.kind;
         s.family = Info(d.kind).family;
         s.name = d.name;
         s.skin = std::string(info.name) + "_" + Info(d.kind).name;
         s.timeDelay = info.timeBeat * d.delaySteps / 16.0;
         for (int c = 0; c < d.clips; ++c) s.clipPaths.push_back(ClipPath(mode, d.kind, c));
-        s.clips = FinishPhrase(track.TakeMix(), info.beatFrames, d.levelDb);
+        out.sounds.push_back(std::move(s));
+    }
+    return out;
+}
+
+RenderedMode RenderMode(Mode mode, uint64_t seed) {
+    const ModeInfo& info = Info(mode);
+    const std::vector<SoundDesign> designs = InTrayOrder(Designs(mode), info);
+    const Grid grid{info.beatFrames};
+    RenderedMode out = DescribeMode(mode);
+    const Rng root(seed);
+    ParallelFor(designs.size(), [&](size_t i) {
+        const SoundDesign& d = designs[i];
+        Rng rng = root.Fork(static_cast<uint64_t>(mode) * 100 + static_cast<uint64_t>(d.kind));
+        Track track(info.beatFrames, d.clips);
+        d.render(track, grid, rng);
+        out.sounds[i].clips = FinishPhrase(track.TakeMix(), info.beatFrames, d.levelDb);
     });
     std::vector<PlayedSound> played;
     for (size_t i = 0; i < designs.size(); ++i)

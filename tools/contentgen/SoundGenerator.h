@@ -29,6 +29,11 @@ struct RenderedMode {
     std::vector<RenderedSound> sounds;  // tray order
 };
 
+// What the content says about `mode`'s sounds (kinds, names, skins, delays,
+// clip paths, in tray order) without rendering them: `clips` stay empty and
+// `gain` is 1. Cheap, so the settings writers need not render anything.
+RenderedMode DescribeMode(Mode mode);
+
 // Renders every sound of `mode`. The same seed gives the same samples.
 RenderedMode RenderMode(Mode mode, uint64_t seed);
 

@@ -7,6 +7,7 @@
 
 #include "CommandLine.h"
 #include "Looks.h"
+#include "Settings.h"
 #include "SoundGenerator.h"
 
 namespace {
@@ -16,6 +17,7 @@ const std::vector<std::pair<std::string, std::function<void(const ContentGen::Op
     static const std::vector<std::pair<std::string, std::function<void(const ContentGen::Options&)>>> PARTS = {
         {"sounds", [](const ContentGen::Options& o) { ContentGen::WriteSounds(o.out, o.seed); }},
         {"looks", [](const ContentGen::Options& o) { ContentGen::WriteLooks(o.out, o.seed); }},
+        {"settings", [](const ContentGen::Options& o) { ContentGen::WriteSettings(o.out, o.seed); }},
     };
     return PARTS;
 }

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -143,6 +144,45 @@ TEST_F(GeneratedLooks, ManifestListsEveryPictureAndTheTrayColours) {
             EXPECT_EQ(PngSize(ReadBytes(s_root / "first" / (layer.get<std::string>() + ".png"))),
                       (std::pair{BACKGROUND_WIDTH, BACKGROUND_HEIGHT}))
                 << layer;
+    }
+}
+
+// The panel and the buttons colour their icons by tinting, which only works
+// on white; the glow must fade out before the picture's edge or it shows a box.
+TEST_F(GeneratedLooks, InterfaceIconsAreWhiteOnClear) {
+    const struct {
+        const char* role;
+        bool soft;  // fades out: partly transparent everywhere
+    } pictures[] = {{"panelSound", false}, {"panelHeadphone", false}, {"panelClose", false},
+                    {"buttonReset", false}, {"buttonBack", false},    {"flickerGlow", true}};
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.role);
+        const std::string path = (s_root / "first" / (s_manifest["props"][p.role].get<std::string>() + ".png")).string();
+        cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
+        ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+        const int w = cairo_image_surface_get_width(png), h = cairo_image_surface_get_height(png);
+        if (!p.soft) {
+            EXPECT_GE(w, 96);
+            EXPECT_LE(w, 160);
+        }
+        const uint8_t* data = cairo_image_surface_get_data(png);
+        const int stride = cairo_image_surface_get_stride(png);
+        int opaque = 0, solid = 0, coloured = 0, edge = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                // Premultiplied: white at any alpha has every channel equal to alpha.
+                const uint32_t px = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride)[x];
+                const int a = px >> 24, r = (px >> 16) & 255, g = (px >> 8) & 255, b = px & 255;
+                if (a > 200) ++opaque;
+                if (a == 255) ++solid;
+                if (a - std::min({r, g, b}) > 2) ++coloured;
+                if ((x == 0 || y == 0 || x == w - 1 || y == h - 1) && a > 0) ++edge;
+            }
+        cairo_surface_destroy(png);
+        EXPECT_EQ(coloured, 0);
+        EXPECT_EQ(edge, 0);
+        if (p.soft) EXPECT_EQ(solid, 0);
+        else EXPECT_GT(opaque, w * h / 20);
     }
 }
 
