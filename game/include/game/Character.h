@@ -87,5 +87,6 @@ private:
     const CharacterConfig* _config = nullptr;
     Tween::Handle _twDelay;
     Tween::Handle _twDip;
+    float _dipBaseY = 0;  // world height the running dip started from
     Tween::Handle _twBody;
 };

@@ -91,6 +91,11 @@ protected:
 
 private:
     void Init();
+    // The mode's beat length from the settings asset, or FALLBACK_TIME_BEAT
+    // (with an error in the log) when the asset is missing or the length is
+    // not positive.
+    static float BeatLength(Mode mode);
+    void SetFill(float amount);
     void SetBG();
     void CheckAction();
     bool IsCheckAction() const;
@@ -130,5 +135,5 @@ private:
     float _countTimeStep = 0;
     float _indexStep = 0;
     Tween::Handle _twFlicker;  // the endless flicker loop
-    Tween::Handle _twFade;     // the fade to dark on silent frames
+    Tween::Handle _twFade;     // the newest fade to dark (one is made every silent frame)
 };

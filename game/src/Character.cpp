@@ -1,0 +1,227 @@
+#include "game/Character.h"
+
+#include <string>
+
+#include "engine/Log.h"
+#include "engine/SceneObject.h"
+#include "engine/Transform.h"
+#include "game/CharacterManager.h"
+#include "game/GameManager.h"
+#include "game/GroupButton.h"
+#include "tween/DelayedCall.h"
+#include "tween/Ease.h"
+#include "tween/TransformTweens.h"
+
+namespace {
+constexpr float VOLUME_ON = 1;
+constexpr float VOLUME_OFF = 0;
+
+Mode ConductorMode() {
+    GameManager* conductor = GameManager::instance();
+    return conductor ? conductor->mode() : Mode::None;
+}
+}  // namespace
+
+void Character::OnCreated() {
+    MonoCached::OnCreated();
+    _audioSource = sceneObject()->GetComponent<Engine::AudioSource>();
+}
+
+void Character::OnFirstFrame() {
+    MonoCached::OnFirstFrame();
+    if (_skeletonGraphic) _yOrigin = _skeletonGraphic->transform()->localPosition().y;
+}
+
+void Character::OnDestroying() {
+    _twDelay.Kill();
+    _twDip.Kill();
+    _twBody.Kill();
+    MonoCached::OnDestroying();
+}
+
+void Character::OnDefault() {
+    _config = nullptr;
+    _isEquip = false;
+    _isSelected = false;
+    _isWaitingBeat = false;
+    _isMute = false;
+    // The pending start belongs to a sound this performer no longer holds.
+    _twDelay.Kill();
+    // A clip that is playing runs on silently to its end.
+    if (_audioSource) _audioSource->SetVolume(VOLUME_OFF);
+    if (CharacterManager* manager = CharacterManager::instance())
+        ApplySkin(ConductorMode() == Mode::Horror ? manager->skinDefaultHorror : manager->skinDefaultNormal);
+    SetTint(_colorDefault);
+    if (GroupButton* panel = _groupButton.get()) {
+        panel->Show(false, nullptr);
+        panel->SetIsHeadphone(false);
+    }
+}
+
+void Character::OnEquip(CharacterType characterType) {
+    CharacterManager* manager = CharacterManager::instance();
+    const Mode mode = ConductorMode();
+    const CharacterConfig* config = manager ? manager->GetCharacterConfig(characterType, mode) : nullptr;
+    if (!config) {
+        // Holding "a sound" without a record would fail on the next beat.
+        Engine::Log::Warning("Character '" + sceneObject()->name() + "': mode " + ToString(mode) +
+                             " has no sound of kind " + ToString(characterType) + "; the performer stays empty");
+        OnDefault();
+        return;
+    }
+    _isEquip = true;
+    _isWaitingBeat = true;
+    // A start still pending from the previous sound would play the new one
+    // before its first beat.
+    _twDelay.Kill();
+    _config = config;
+    ApplySkin(_config->skin);
+
+    _indexClip = 0;
+    if (_audioSource) {
+        _audioSource->SetClip(_config->clips.empty() ? nullptr : _config->clips.front().get());
+        _audioSource->SetLoop(false);
+        _audioSource->SetVolume(VOLUME_OFF);
+    }
+    if (_skeletonGraphic) _skeletonGraphic->SetAnimation(0, _config->animIdle, true);
+    Anim();
+    if (GroupButton* panel = _groupButton.get()) panel->Show(true, this);
+
+    GameManager* conductor = GameManager::instance();
+    _isMute = conductor && conductor->IsHeadPhone();
+    if (conductor && conductor->IsCharacterHeadPhone() == this) {
+        _isMute = false;
+        SetTint(_colorSelect);
+    } else {
+        SetTint(RuleColor());
+    }
+}
+
+void Character::OnUnequip() {
+    if (GroupButton* panel = _groupButton.get(); panel && panel->isHeadphone()) {
+        panel->SetIsHeadphone(false);
+        if (GameManager* conductor = GameManager::instance()) conductor->MuteAll(false, this);
+    }
+    _config = nullptr;
+    _isEquip = false;
+    OnDefault();
+    Anim();
+    if (GroupButton* panel = _groupButton.get()) panel->Show(false, nullptr);
+
+    if (!_skeletonGraphic) return;
+    const Engine::Handle<Engine::Transform> body(_skeletonGraphic->transform());
+    _twBody.Kill();
+    _twBody = Tween::MoveLocalY(body, EMPTY_OUT_Y, EMPTY_OUT_SECONDS)
+                  .SetEasing(Tween::Ease::Linear)
+                  .WhenCompleted([this, body] {
+                      _twBody = Tween::MoveLocalY(body, _yOrigin, EMPTY_OUT_SECONDS)
+                                    .SetEasing(Tween::Ease::Linear)
+                                    .StopWith(this);
+                  })
+                  .StopWith(this);
+}
+
+void Character::OnDeselect() {
+    if (!_isEquip) OnDefault();
+}
+
+void Character::OnSelect() {
+    _isSelected = true;
+    if (!_isMute) SetTint(_colorSelect);
+}
+
+void Character::OnMute(bool isMute) {
+    _isMute = isMute;
+    if (_isEquip) {
+        if (_audioSource) _audioSource->SetVolume(isMute ? VOLUME_OFF : VOLUME_ON);
+        SetTint(isMute ? _colorMute : _colorSelect);
+    } else if (_audioSource) {
+        _audioSource->SetVolume(VOLUME_OFF);
+    }
+    if (GroupButton* panel = _groupButton.get()) {
+        panel->SetUIHeadphone();
+        panel->SetUISound();
+    }
+}
+
+void Character::OnHover(bool isHover) {
+    _isSelected = isHover;
+    SetTint(RuleColor());
+    if (!isHover) return;
+    GameManager* conductor = GameManager::instance();
+    if (!conductor) return;
+    for (const Engine::Handle<Character>& c : conductor->characters())
+        if (Character* other = c.get(); other && other != this) other->OnHover(false);
+}
+
+void Character::PlayBeat() {
+    if (_isEquip) AudioPlay();
+}
+
+void Character::AudioPlay() {
+    if (!_config) return;
+    _isWaitingBeat = false;
+    _twDelay.Kill();
+    // Real time, so a paused game keeps the beat. The tween package opens the
+    // audio moment of the call's due time around it, so Play lands on the
+    // sample where the delay ends rather than on the frame that noticed it.
+    _twDelay = Tween::DelayedCall(
+                   _config->timeDelay,
+                   [this] {
+                       if (!_config) return;
+                       if (_skeletonGraphic) _skeletonGraphic->SetAnimation(0, _config->animDance, false);
+                       if (!_audioSource) return;
+                       _audioSource->SetVolume(_isMute ? VOLUME_OFF : VOLUME_ON);
+                       const auto& clips = _config->clips;
+                       if (!clips.empty())
+                           _audioSource->SetClip(clips[static_cast<size_t>(_indexClip) % clips.size()].get());
+                       _indexClip += 1;
+                       _audioSource->Play();
+                   },
+                   Tween::Clock::Real)
+                   .StopWith(this);
+}
+
+void Character::ApplySkin(const std::string& skin) {
+    Skeleton::SkeletonUiView* view = _skeletonGraphic.get();
+    if (!view) return;
+    view->initialSkinName = skin;
+    view->Initialize(true);
+}
+
+void Character::SetTint(Engine::Color color) {
+    if (_skeletonGraphic) _skeletonGraphic->color = color;
+}
+
+Engine::Color Character::RuleColor() const {
+    if (!_isEquip) return _isSelected ? _colorSelect : _colorDefault;
+    return _isMute ? _colorMute : _colorSelect;
+}
+
+void Character::Anim() {
+    Engine::Transform* self = transform();
+    // A dip still running would leave its offset behind and the performer would
+    // creep down with every quick drop; start the new one from where it began.
+    if (_twDip) {
+        _twDip.Kill();
+        Engine::Vec3 p = self->position();
+        p.y = _dipBaseY;
+        self->SetPosition(p);
+    }
+    const Engine::Handle<Engine::Transform> target(self);
+    _dipBaseY = self->position().y;
+    _twDip = Tween::MoveY(target, _dipBaseY - DIP_DEPTH, DIP_SECONDS)
+                 .WhenCompleted([this, target] {
+                     _twDip = Tween::MoveY(target, target->position().y + DIP_DEPTH, DIP_SECONDS).StopWith(this);
+                 })
+                 .StopWith(this);
+}
+
+void Character::BindFields(Engine::FieldVisitor& v) {
+    MonoCached::BindFields(v);
+    v.Field("_skeletonGraphic", _skeletonGraphic);
+    v.Field("_groupButton", _groupButton);
+    v.Field("_colorDefault", _colorDefault);
+    v.Field("_colorSelect", _colorSelect);
+    v.Field("_colorMute", _colorMute);
+}

@@ -1,0 +1,337 @@
+#include "game/GameManager.h"
+
+#include <sstream>
+#include <string>
+
+#include "engine/Input.h"
+#include "engine/Key.h"
+#include "engine/Log.h"
+#include "engine/Screen.h"
+#include "engine/SceneObject.h"
+#include "engine/Time.h"
+#include "engine/World.h"
+#include "framework/core/StaticBus.h"
+#include "game/Character.h"
+#include "game/FactoryConfig.h"
+#include "game/GroupButton.h"
+#include "sdk/KorvelSdk.h"
+#include "tween/Ease.h"
+#include "tween/UiTweens.h"
+
+using Korvel::Framework::StaticBus;
+
+namespace {
+constexpr float LIGHT_DEGREES_PER_FRAME = 1;
+constexpr float FLICKER_ALPHA = 1;
+constexpr float FLICKER_SECONDS = 1.5f;
+constexpr float DARK_SECONDS = 0.5f;
+constexpr const char* PLAY_EVENT = "play";
+
+std::string Seconds(float seconds) {
+    std::ostringstream text;
+    text << seconds << " s";
+    return text.str();
+}
+
+void SetShown(Engine::Component* component, bool shown) {
+    if (component) component->sceneObject()->SetActive(shown);
+}
+}  // namespace
+
+// The conductor must hear EventStartGame before the gameplay screen, which
+// builds its tray from the mode stored here. The bus calls subscribers in the
+// order they subscribed and both subscribe in their creation hook, so the game
+// scene has to list the conductor before the gameplay screen: objects are
+// created in file order.
+void GameManager::OnCreated() {
+    MonoSingleton::OnCreated();
+    // A second conductor has already asked for its own destruction; it must not
+    // answer the events meanwhile.
+    if (sceneObject()->isDestroyPending()) return;
+    Engine::Time::SetTargetFrameRate(TARGET_FRAME_RATE);
+    // The drag follows a single pointer.
+    Engine::Input::SetMultiTouchEnabled(false);
+    StaticBus<EventStartGame>::Subscribe(
+        StaticBus<EventStartGame>::Handler::Bind(this, &GameManager::StaticBus_StartGame));
+    StaticBus<EventEquipCharacter>::Subscribe(
+        StaticBus<EventEquipCharacter>::Handler::Bind(this, &GameManager::StaticBus_EquipCharacter));
+    StaticBus<EventBack>::Subscribe(StaticBus<EventBack>::Handler::Bind(this, &GameManager::StaticBus_Back));
+}
+
+void GameManager::OnFirstFrame() {
+    MonoSingleton::OnFirstFrame();
+    _state = State::Home;
+}
+
+void GameManager::OnDestroying() {
+    _twFlicker.Kill();
+    _twFade.Kill();
+    StaticBus<EventStartGame>::Unsubscribe(
+        StaticBus<EventStartGame>::Handler::Bind(this, &GameManager::StaticBus_StartGame));
+    StaticBus<EventEquipCharacter>::Unsubscribe(
+        StaticBus<EventEquipCharacter>::Handler::Bind(this, &GameManager::StaticBus_EquipCharacter));
+    StaticBus<EventBack>::Unsubscribe(StaticBus<EventBack>::Handler::Bind(this, &GameManager::StaticBus_Back));
+    MonoSingleton::OnDestroying();
+}
+
+void GameManager::StaticBus_StartGame(EventStartGame* e) {
+    if (!e) {
+        Engine::Log::Warning("GameManager: EventStartGame posted without a mode; ignored");
+        return;
+    }
+    _mode = e->mode();
+    _timeBeat = BeatLength(_mode);
+    Korvel::KorvelSdk::LogEvent(PLAY_EVENT, {std::string("mode"), ToString(_mode)});
+    Init();
+    _state = State::Gameplay;
+}
+
+float GameManager::BeatLength(Mode mode) {
+    Game::FactoryConfig* config = Game::FactoryConfig::instance();
+    if (!config) {
+        Engine::Log::Error("GameManager: the beat lengths (resource SingletonScriptableObjects/" +
+                           std::string(Game::FactoryConfig::TYPE_NAME) + ") are missing; beating every " +
+                           Seconds(FALLBACK_TIME_BEAT));
+        return FALLBACK_TIME_BEAT;
+    }
+    const bool horror = mode == Mode::Horror;
+    const float length = horror ? config->timeBeatHorror() : config->timeBeatNormal();
+    if (!(length > 0)) {
+        Engine::Log::Error(std::string("GameManager: ") + (horror ? "_timeBeatHorror" : "_timeBeatNormal") + " is " +
+                           Seconds(length) + ", not a positive length; beating every " + Seconds(FALLBACK_TIME_BEAT));
+        return FALLBACK_TIME_BEAT;
+    }
+    return length;
+}
+
+void GameManager::Init() {
+    for (const Engine::Handle<Character>& c : _characters)
+        if (Character* character = c.get()) character->OnDeselect();
+    SetFill(0);
+    SetBG();
+    _state = State::Gameplay;
+}
+
+void GameManager::SetBG() {
+    const bool horror = _mode == Mode::Horror;
+    struct Layer {
+        const Engine::Handle<Engine::Image>& image;
+        const Engine::Handle<Engine::Sprite>& normal;
+        const Engine::Handle<Engine::Sprite>& horror;
+    };
+    const Layer layers[] = {{_bg, _bgNormal, _bgHorror}, {_bg1, _bgNormal1, _bgHorror1}, {_bg2, _bgNormal2, _bgHorror2}};
+    for (const Layer& layer : layers)
+        if (Engine::Image* image = layer.image.get()) image->sprite = horror ? layer.horror : layer.normal;
+    SetShown(_lightCircle.get(), !horror);
+    SetShown(_lightFlicker.get(), !horror);
+    SetShown(_speaker1.get(), !horror);
+    SetShown(_speaker2.get(), !horror);
+}
+
+void GameManager::StaticBus_EquipCharacter(EventEquipCharacter* e) {
+    if (!e) return;
+    Character* character = e->character().get();
+    if (!character) {
+        Engine::Log::Warning("GameManager: a sound was given to a performer that no longer exists; ignored");
+        return;
+    }
+    character->OnEquip(e->type());
+    // A performer that could not take the sound stays empty; it neither starts
+    // nor restarts the beat for the one other performer that may be sounding.
+    if (character->isEquip() && CountEquipped() == 1) {
+        character->AudioPlay();
+        RestartBeat();
+    }
+    for (const Engine::Handle<Character>& c : _characters)
+        if (Character* other = c.get()) other->OnDeselect();
+}
+
+void GameManager::StaticBus_Back(EventBack*) {
+    _state = State::Home;
+    for (const Engine::Handle<Character>& c : _characters)
+        if (Character* character = c.get()) character->OnDefault();
+}
+
+void GameManager::RestartBeat() {
+    _countTimeBeat = 0;
+    _isPlayBeat = true;
+    SetFill(0);
+    _countTimeStep = 0;
+    _indexStep = 1;
+}
+
+void GameManager::OnFrame() {
+    MonoSingleton::OnFrame();
+    if (_state == State::Gameplay) {
+        if (_isPlayBeat) {
+            // Real time: a paused game (time scale 0) keeps the beat going.
+            const float dt = Engine::Time::unscaledDeltaTime();
+            const float timeBeat = _timeBeat > 0 ? _timeBeat : FALLBACK_TIME_BEAT;
+            _countTimeBeat += dt;
+            if (_countTimeBeat >= timeBeat) {
+                // The remainder above the beat length is dropped on purpose.
+                _countTimeBeat = 0;
+                RestartBeat();
+                for (const Engine::Handle<Character>& c : _characters)
+                    if (Character* character = c.get()) character->PlayBeat();
+            }
+            // The step count also takes in the frame on which the beat began,
+            // so it runs up to a frame ahead of the beat.
+            _countTimeStep += dt;
+            if (_countTimeStep >= timeBeat * STEP_FILL) {
+                _countTimeStep = 0;
+                _indexStep += 1;
+                if (_indexStep > STEPS_PER_BEAT) _indexStep = 0;
+            }
+            SetFill(_indexStep * STEP_FILL);
+        }
+        if (CountEquipped() == 0) SetFill(0);
+        CheckAction();
+    }
+    HotKey();
+}
+
+void GameManager::SetFill(float amount) {
+    if (Engine::Image* fill = _fill.get()) fill->fillAmount = amount;
+}
+
+int GameManager::CountEquipped() const {
+    int count = 0;
+    for (const Engine::Handle<Character>& c : _characters)
+        if (const Character* character = c.get(); character && character->isEquip()) ++count;
+    return count;
+}
+
+bool GameManager::IsCheckAction() const {
+    for (const Engine::Handle<Character>& c : _characters)
+        if (const Character* character = c.get(); character && character->isEquip() && !character->isMute())
+            return true;
+    return false;
+}
+
+void GameManager::CheckAction() {
+    if (_mode == Mode::Horror) return;
+    _isAction = IsCheckAction();
+
+    if (!_isAction) {
+        _isSpeaker = false;
+        for (Skeleton::SkeletonUiView* speaker : {_speaker1.get(), _speaker2.get()})
+            if (speaker) speaker->SetAnimation(0, _animIdle, true);
+    } else if (!_isSpeaker) {
+        for (Skeleton::SkeletonUiView* speaker : {_speaker1.get(), _speaker2.get()})
+            if (speaker) speaker->SetAnimation(0, _animAction, true);
+        _isSpeaker = true;
+    }
+
+    // Once per frame, so the turn follows the frame rate.
+    if (_isAction)
+        if (Engine::Image* light = _lightCircle.get()) {
+            Engine::Transform* t = light->transform();
+            t->SetLocalRotation(t->localRotation() * Engine::Quat::AxisAngle({0, 0, 1}, LIGHT_DEGREES_PER_FRAME));
+        }
+
+    if (_isAction && !_isLightFlicker) {
+        _isLightFlicker = true;
+        if (_lightFlicker) {
+            _twFlicker = Tween::Fade(Engine::Handle<Engine::UiGraphic>(_lightFlicker), FLICKER_ALPHA, FLICKER_SECONDS)
+                             .SetEasing(Tween::Ease::Linear)
+                             .SetLoopCount(-1, Tween::LoopStyle::Yoyo)
+                             .StopWith(this);
+        }
+    } else if (!_isAction) {
+        _isLightFlicker = false;
+        _twFlicker.Kill();
+        // A fresh fade from the alpha as it stands, on every silent frame. The
+        // earlier ones are left to finish: a tween first moves on the frame
+        // after it is made, so killing last frame's fade here would leave the
+        // light stuck where it is. The newest fade writes last and so wins.
+        if (_lightFlicker)
+            _twFade = Tween::Fade(Engine::Handle<Engine::UiGraphic>(_lightFlicker), 0, DARK_SECONDS).StopWith(this);
+    }
+}
+
+void GameManager::MuteAll(bool isMute, Character* character) {
+    for (const Engine::Handle<Character>& c : _characters) {
+        Character* other = c.get();
+        if (!other || !other->isEquip()) continue;
+        other->SetIsMute(isMute);
+        other->OnMute(isMute);
+        if (other != character)
+            if (GroupButton* panel = other->groupButton().get()) panel->SetIsHeadphone(false);
+    }
+}
+
+bool GameManager::IsHeadPhone() const { return IsCharacterHeadPhone() != nullptr; }
+
+Character* GameManager::IsCharacterHeadPhone() const {
+    for (const Engine::Handle<Character>& c : _characters) {
+        Character* character = c.get();
+        if (!character) continue;
+        if (GroupButton* panel = character->groupButton().get(); panel && panel->isHeadphone()) return character;
+    }
+    return nullptr;
+}
+
+void GameManager::CharacterNoHover() {
+    for (const Engine::Handle<Character>& c : _characters)
+        if (Character* character = c.get()) character->OnHover(false);
+}
+
+Character* GameManager::GetCharacter(const Character* c) const {
+    if (!c) return nullptr;
+    for (const Engine::Handle<Character>& h : _characters)
+        if (Character* character = h.get(); character == c) return character;
+    return nullptr;
+}
+
+Character* GameManager::GetCharacterEquip(const CharacterConfig* config) const {
+    for (const Engine::Handle<Character>& c : _characters)
+        if (Character* character = c.get(); character && character->config() == config) return character;
+    return nullptr;
+}
+
+Character* GameManager::GetCharacterByConfig(const CharacterConfig* config) const { return GetCharacterEquip(config); }
+
+Character* GameManager::CharacterNoEquip() {
+    for (auto it = _characters.rbegin(); it != _characters.rend(); ++it)
+        if (Character* character = it->get(); character && !character->isSelected()) {
+            _characterSelected = character;
+            break;
+        }
+    return _characterSelected.get();
+}
+
+void GameManager::LoadCharacter() {
+    _characters.clear();
+    for (Character* character : Engine::FindAllActive<Character>()) _characters.emplace_back(character);
+}
+
+void GameManager::HotKey() {
+    if (!Engine::Input::KeyWentDown(Engine::Key::Space)) return;
+    // A relative name: the capture lands in the app's data folder.
+    Engine::ScreenCapture::CaptureToFile("screenshot" + std::to_string(_indexScreenShot) + ".png");
+    _indexScreenShot += 1;
+}
+
+void GameManager::BindFields(Engine::FieldVisitor& v) {
+    MonoSingleton::BindFields(v);
+    v.Field("_characterPrefab", _characterPrefab);
+    v.Field("uiGroupButton", uiGroupButton);
+    v.Field("_fill", _fill);
+    v.Field("_characters", _characters);
+    v.Field("_bg", _bg);
+    v.Field("_bg1", _bg1);
+    v.Field("_bg2", _bg2);
+    v.Field("_bgNormal", _bgNormal);
+    v.Field("_bgNormal1", _bgNormal1);
+    v.Field("_bgNormal2", _bgNormal2);
+    v.Field("_bgHorror", _bgHorror);
+    v.Field("_bgHorror1", _bgHorror1);
+    v.Field("_bgHorror2", _bgHorror2);
+    v.Field("_lightCircle", _lightCircle);
+    v.Field("_lightFlicker", _lightFlicker);
+    v.Field("_speaker1", _speaker1);
+    v.Field("_speaker2", _speaker2);
+    v.Field("_animIdle", _animIdle);
+    v.Field("_animAction", _animAction);
+}

@@ -1,0 +1,104 @@
+// Two performers rendered offline on the virtual clock and read back from the
+// WAV file: every clip start sits on the sample of its beat plus its delay.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "StageFixture.h"
+
+namespace {
+
+using namespace StageTesting;
+
+// The sample a change asked for at `moment` lands on.
+int64_t Due(double moment) {
+    return Engine::AudioSystem::SampleOfMoment(moment) + Engine::AudioSystem::OUTPUT_LATENCY_FRAMES;
+}
+
+// Samples where a channel goes from silence to sound.
+std::vector<int64_t> Onsets(const std::vector<float>& channel) {
+    std::vector<int64_t> out;
+    for (size_t i = 0; i < channel.size(); ++i)
+        if (channel[i] != 0 && (i == 0 || channel[i - 1] == 0)) out.push_back(static_cast<int64_t>(i));
+    return out;
+}
+
+class StageAudioRenderTest : public StageFixture {
+protected:
+    void SetUp() override {
+        StageFixture::SetUp();
+        _wav = _root / "stage.wav";
+        Engine::AudioSystem::Start(false, _wav.string());
+    }
+    void TearDown() override {
+        Engine::AudioSystem::Shutdown();
+        StageFixture::TearDown();
+    }
+    // Stereo 32-bit float at the mixer's rate, read chunk by chunk.
+    void Finish(std::vector<float>& left, std::vector<float>& right) {
+        Engine::AudioSystem::Shutdown();
+        std::ifstream in(_wav, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto u16 = [&](size_t at) { return static_cast<uint16_t>(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8); };
+        auto u32 = [&](size_t at) { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; };
+        ASSERT_GE(bytes.size(), 12u);
+        ASSERT_EQ(bytes.substr(0, 4), "RIFF");
+        ASSERT_EQ(bytes.substr(8, 4), "WAVE");
+        bool formatSeen = false;
+        for (size_t at = 12; at + 8 <= bytes.size();) {
+            const std::string id = bytes.substr(at, 4);
+            const size_t size = u32(at + 4), body = at + 8;
+            ASSERT_LE(body + size, bytes.size()) << id;
+            if (id == "fmt ") {
+                EXPECT_EQ(u16(body), 3) << "float samples";
+                EXPECT_EQ(u16(body + 2), 2) << "channels";
+                EXPECT_EQ(u32(body + 4), 48000u);
+                formatSeen = true;
+            } else if (id == "data") {
+                std::vector<float> samples(size / sizeof(float));
+                std::memcpy(samples.data(), bytes.data() + body, samples.size() * sizeof(float));
+                for (size_t i = 0; i + 1 < samples.size(); i += 2) {
+                    left.push_back(samples[i]);
+                    right.push_back(samples[i + 1]);
+                }
+            }
+            at = body + size + (size & 1);
+        }
+        EXPECT_TRUE(formatSeen);
+    }
+
+    fs::path _wav;
+};
+
+TEST_F(StageAudioRenderTest, ClipStartsLandOnTheBeatPlusTheirDelayToTheSample) {
+    Start(Mode::Normal);
+    Frames(5);
+    // Black (no delay) on a silent stage starts at once; Yellow waits a beat.
+    std::vector<int64_t> black{Due(Engine::Time::unscaledTime() + BLACK_DELAY)};
+    std::vector<int64_t> yellow;
+    Equip(0, CharacterType::Black);
+    Equip(1, CharacterType::Yellow);
+    for (int beat = 0; beat < 3; ++beat) {
+        FramesToBeat();
+        const double moment = Engine::Time::unscaledTime();
+        black.push_back(Due(moment + BLACK_DELAY));
+        yellow.push_back(Due(moment + YELLOW_DELAY));
+    }
+    Frames(40);
+
+    std::vector<float> left, right;
+    Finish(left, right);
+    EXPECT_EQ(Onsets(left), black);
+    EXPECT_EQ(Onsets(right), yellow);
+    ASSERT_FALSE(yellow.empty());
+    EXPECT_EQ(right[yellow[0]], 0.5f) << "full volume from the first sample";
+    EXPECT_NE((yellow[0] - black[1]) % 800, 0) << "the delay is not rounded to a frame";
+}
+
+}  // namespace
