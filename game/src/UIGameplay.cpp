@@ -1,0 +1,158 @@
+#include "game/UIGameplay.h"
+
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/SceneObject.h"
+#include "engine/World.h"
+#include "engine/ui/Canvas.h"
+#include "framework/core/StaticBus.h"
+#include "game/Character.h"
+#include "game/CharacterManager.h"
+#include "game/GameManager.h"
+#include "game/shell/DataTutorial.h"
+#include "tween/DelayedCall.h"
+
+using Korvel::Framework::StaticBus;
+
+void UIGameplay::OnCreated() {
+    MonoCached::OnCreated();
+    StaticBus<EventStartGame>::Subscribe(
+        StaticBus<EventStartGame>::Handler::Bind(this, &UIGameplay::StaticBus_StartGame));
+    StaticBus<EventCheckSelectUI>::Subscribe(
+        StaticBus<EventCheckSelectUI>::Handler::Bind(this, &UIGameplay::StaticBus_CheckSelectUI));
+    StaticBus<EventHideTut>::Subscribe(StaticBus<EventHideTut>::Handler::Bind(this, &UIGameplay::StaticBus_HideTut));
+}
+
+void UIGameplay::OnFirstFrame() {
+    MonoCached::OnFirstFrame();
+    SetRootVisible(false);
+    if (_btnReset) _btnReset->onClick.Add(Engine::Listener<>::Bind(this, &UIGameplay::BtnReset_Onclick));
+    if (_btnBack) _btnBack->onClick.Add(Engine::Listener<>::Bind(this, &UIGameplay::BtnBack_Onclick));
+    _listening = true;
+    if (HandTut* hand = _handTut.get()) hand->sceneObject()->SetActive(!Game::DataTutorial::tutDragItem().value());
+}
+
+void UIGameplay::OnDestroying() {
+    MonoCached::OnDestroying();
+    StaticBus<EventStartGame>::Unsubscribe(
+        StaticBus<EventStartGame>::Handler::Bind(this, &UIGameplay::StaticBus_StartGame));
+    StaticBus<EventCheckSelectUI>::Unsubscribe(
+        StaticBus<EventCheckSelectUI>::Handler::Bind(this, &UIGameplay::StaticBus_CheckSelectUI));
+    StaticBus<EventHideTut>::Unsubscribe(
+        StaticBus<EventHideTut>::Handler::Bind(this, &UIGameplay::StaticBus_HideTut));
+    // The buttons may outlive the screen; a click must not reach it then.
+    if (_listening) {
+        if (_btnReset) _btnReset->onClick.Remove(Engine::Listener<>::Bind(this, &UIGameplay::BtnReset_Onclick));
+        if (_btnBack) _btnBack->onClick.Remove(Engine::Listener<>::Bind(this, &UIGameplay::BtnBack_Onclick));
+        _listening = false;
+    }
+}
+
+void UIGameplay::StaticBus_StartGame(EventStartGame*) {
+    SetRootVisible(true);
+    InitButtonCharacter();
+}
+
+void UIGameplay::InitButtonCharacter() {
+    if (Engine::Transform* content = _content.get()) {
+        Engine::SceneObject* container = content->sceneObject();
+        for (size_t i = 0; i < container->childCount(); ++i) Engine::Destroy(container->GetChild(i));
+    }
+    _buttonCharacters = {};
+    GameManager* conductor = GameManager::instance();
+    CharacterManager* sounds = CharacterManager::instance();
+    const std::vector<CharacterConfig>* configs =
+        conductor && sounds ? sounds->GetCharacterConfigs(conductor->mode()) : nullptr;
+    Engine::Transform* content = _content.get();
+    const Engine::ObjectTemplate* buttonTemplate = _characterBtnPrefab.get();
+    if (configs && content && buttonTemplate) {
+        for (const CharacterConfig& config : *configs) {
+            Engine::SceneObject* copy = Engine::Instantiate(buttonTemplate, content->sceneObject());
+            copy->transform()->SetLocalScale({1, 1, 1});
+            ButtonCharacter* button = copy->GetComponent<ButtonCharacter>();
+            if (!button) {
+                Engine::Log::Error("UIGameplay: the tray-button template " + buttonTemplate->file() +
+                                   " has no ButtonCharacter");
+                Engine::Destroy(copy);
+                break;
+            }
+            _buttonCharacters.push_back(button);
+            button->Init(&config);
+        }
+    }
+    if (!Game::DataTutorial::tutDragItem().value()) ShowTut();
+}
+
+void UIGameplay::ShowTut() {
+    if (_buttonCharacters.empty() || Game::DataTutorial::tutDragItem().value()) return;
+    ButtonCharacter* first = _buttonCharacters.front().get();
+    HandTut* hand = _handTut.get();
+    GameManager* conductor = GameManager::instance();
+    if (!first || !hand || !conductor) return;
+    const auto& characters = conductor->characters();
+    Character* target = characters.size() > TUT_TARGET_INDEX ? characters[TUT_TARGET_INDEX].get() : nullptr;
+    if (!target) {
+        Engine::Log::Warning("UIGameplay: no fifth performer for the tutorial hand to point at");
+        return;
+    }
+    // The new buttons have not been through a layout pass yet: without one
+    // the first would still stand where the template put it.
+    Engine::Canvas::UpdateLayouts();
+    const Engine::Vec3 from = first->transform()->position();
+    const Engine::Vec3 to = target->transform()->position();
+    Engine::Image* icon = first->icon().get();
+    hand->Show(icon ? icon->sprite : Engine::Handle<Engine::Sprite>(), {from.x, from.y},
+               {to.x, to.y + TUT_TARGET_RAISE});
+}
+
+void UIGameplay::StaticBus_CheckSelectUI(EventCheckSelectUI* e) {
+    if (!e) return;
+    for (const Engine::Handle<ButtonCharacter>& handle : _buttonCharacters) {
+        ButtonCharacter* button = handle.get();
+        if (!button || button->config() != e->characterConfig()) continue;
+        if (e->isEquip()) button->OnEquip();
+        else button->OnDefault();
+    }
+}
+
+void UIGameplay::StaticBus_HideTut(EventHideTut*) {
+    if (HandTut* hand = _handTut.get()) hand->sceneObject()->SetActive(false);
+}
+
+void UIGameplay::BtnReset_Onclick() {
+    if (GameManager* conductor = GameManager::instance()) {
+        for (const Engine::Handle<Character>& handle : conductor->characters()) {
+            if (!handle) continue;
+            const float delay = Engine::Random::Range(0.0f, RESET_MAX_DELAY);
+            Tween::DelayedCall(
+                delay,
+                [handle] {
+                    if (Character* character = handle.get()) character->OnUnequip();
+                },
+                Tween::Clock::Real)
+                .StopWith(handle);
+        }
+    }
+    InitButtonCharacter();
+}
+
+void UIGameplay::BtnBack_Onclick() {
+    SetRootVisible(false);
+    StaticBus<EventBack>::Post(nullptr);
+}
+
+void UIGameplay::SetRootVisible(bool visible) {
+    if (Engine::Transform* root = _root.get()) root->sceneObject()->SetActive(visible);
+}
+
+void UIGameplay::BindFields(Engine::FieldVisitor& v) {
+    MonoCached::BindFields(v);
+    v.Field("_root", _root);
+    v.Field("_content", _content);
+    v.Field("_characterBtnPrefab", _characterBtnPrefab);
+    v.Field("_btnReset", _btnReset);
+    v.Field("_btnBack", _btnBack);
+    v.Field("_handTut", _handTut);
+}
