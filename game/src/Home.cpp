@@ -30,6 +30,7 @@ void Home::OnFirstFrame() {
 }
 
 void Home::OnDestroying() {
+    MonoCached::OnDestroying();
     if (_twShowBanner) _twShowBanner.Kill();
     StaticBus<EventBack>::Unsubscribe(StaticBus<EventBack>::Handler::Bind(this, &Home::StaticBus_Back));
     // Buttons may outlive the screen (another owner, or a later destruction
@@ -40,7 +41,6 @@ void Home::OnDestroying() {
         if (_veskoBtn) _veskoBtn->onClick.Remove(Engine::Listener<>::Bind(this, &Home::BtnVesko_Onclick));
         _listening = false;
     }
-    MonoCached::OnDestroying();
 }
 
 void Home::BtnTunlo_Onclick() { StartGame(Mode::Normal); }
