@@ -1,0 +1,278 @@
+// The real game binary playing scripted sessions headless, from the splash on:
+// content/scripts/game-first-play.input on a fresh data folder, then
+// game-second-play.input on the same folder. What a player would see and hear
+// is checked on what the game leaves behind: its screenshots (a few pixel
+// regions, no reference pictures), the offline render of its sound, its log
+// and its stored data. The whole session folder stays in the build tree
+// (tests/game/scene-shots/session) for people to look at.
+
+#include <gtest/gtest.h>
+
+#if defined(GAME_CONTENT_DIR) && defined(BEATSTAGE_BINARY)
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/DataFolder.h"
+#include "engine/Log.h"
+#include "engine/World.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/render/Texture.h"
+#include "framework/core/MonoCallback.h"
+#include "game/shell/DataTutorial.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+// The scripts' moments (frames at 60 a second) and places (pixels of the
+// default 1280 x 720 window); game-first-play.input explains them.
+constexpr int FPS = 60;
+constexpr int FIRST_DROP_FRAME = 190;  // Brown released over the fifth performer
+constexpr int MUTE_FRAME = 229;        // the release that mutes the fifth performer
+
+struct Box {
+    int x0, y0, x1, y1;
+};
+constexpr Box STEP_1{425, 26, 450, 36};    // the step bar's first eighth
+constexpr Box STEP_2{483, 26, 508, 36};    // its second eighth
+constexpr Box TITLE{300, 80, 980, 250};    // the home screen's title
+constexpr Box BROWN_BUTTON{353, 510, 409, 566};
+constexpr Box BLUE_BUTTON{575, 510, 631, 566};
+constexpr Box FIFTH_TORSO{763, 337, 803, 391};
+constexpr Box SECOND_TORSO{333, 330, 373, 384};
+constexpr Box HAND_PATH{270, 330, 870, 630};  // where the hand travels from the tray to the fifth performer
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+struct GameRun {
+    int status = -1;
+    std::string output;
+};
+
+GameRun RunGame(const std::string& script, const fs::path& dataDir, const fs::path& wav) {
+    std::string command = Quote(BEATSTAGE_BINARY) + " --headless --fixed-step 0.016666666666666666" +
+                          " --frames 900 --seed 7 --content " + Quote(GAME_CONTENT_DIR) + " --script " +
+                          Quote(std::string(GAME_SCRIPTS_DIR) + "/" + script) + " --data-dir " +
+                          Quote(dataDir.string());
+    if (!wav.empty()) command += " --audio-out " + Quote(wav.string());
+    command += " 2>&1";
+    GameRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A screenshot's pixels.
+class Shot {
+public:
+    explicit Shot(const fs::path& file) : _name(file.filename().string()) {
+        if (fs::exists(file)) _texture = Engine::Texture::FromPngFile(file);
+    }
+    bool ok() const { return static_cast<bool>(_texture); }
+    const std::string& name() const { return _name; }
+
+    // The share of a box's pixels that pass a test.
+    double Share(Box b, const std::function<bool(int r, int g, int b)>& test) const {
+        int hits = 0, all = 0;
+        for (int y = b.y0; y < b.y1; ++y)
+            for (int x = b.x0; x < b.x1; ++x, ++all) {
+                const uint8_t* p = At(x, y);
+                if (test(p[0], p[1], p[2])) ++hits;
+            }
+        return all ? static_cast<double>(hits) / all : 0;
+    }
+    // How many pixels of a box differ from the other shot's.
+    int Differences(const Shot& other, Box b) const {
+        int count = 0;
+        for (int y = b.y0; y < b.y1; ++y)
+            for (int x = b.x0; x < b.x1; ++x)
+                if (std::memcmp(At(x, y), other.At(x, y), 3) != 0) ++count;
+        return count;
+    }
+
+private:
+    const uint8_t* At(int x, int y) const {
+        return &_texture->pixels()[(static_cast<size_t>(y) * _texture->width() + x) * 4];
+    }
+    std::string _name;
+    std::unique_ptr<Engine::Texture> _texture;
+};
+
+bool Warm(int r, int, int b) { return r > b + 40 && r > 90; }  // brown, peach, the title's yellow and pink
+bool Blue(int r, int g, int b) { return b > r + 60 && b > g + 20; }
+bool Lit(int r, int g, int b) { return r > 200 && g > 150 && b < 140; }  // the step bar's fill
+
+// The left channel of a 48 kHz stereo float WAV as the game renders it.
+std::vector<float> ReadLeftChannel(const fs::path& file) {
+    const std::string bytes = ReadText(file);
+    std::vector<float> left;
+    size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        uint32_t size;
+        std::memcpy(&size, bytes.data() + at + 4, 4);
+        if (bytes.compare(at, 4, "data") == 0) {
+            const size_t frames = std::min<size_t>(size, bytes.size() - at - 8) / 8;
+            left.resize(frames);
+            for (size_t i = 0; i < frames; ++i) std::memcpy(&left[i], bytes.data() + at + 8 + i * 8, 4);
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return left;
+}
+
+// The first sample from `from` on that is not silence.
+size_t FirstSound(const std::vector<float>& samples, size_t from) {
+    for (size_t i = from; i < samples.size(); ++i)
+        if (std::fabs(samples[i]) > 1e-4f) return i;
+    return samples.size();
+}
+
+float Loudest(const std::vector<float>& samples, size_t from, size_t to) {
+    float loudest = 0;
+    for (size_t i = from; i < std::min(to, samples.size()); ++i) loudest = std::max(loudest, std::fabs(samples[i]));
+    return loudest;
+}
+
+// Where a change asked for on a frame lands in the render: the frame's moment
+// (frame k of a script runs at (k + 1) frames of the clock), plus the output's latency.
+size_t SampleOfFrame(int frame, double delaySeconds = 0) {
+    const double moment = static_cast<double>(frame + 1) / FPS + delaySeconds;
+    return static_cast<size_t>(std::llround(moment * Engine::AudioSystem::SAMPLE_RATE)) +
+           static_cast<size_t>(Engine::AudioSystem::OUTPUT_LATENCY_FRAMES);
+}
+
+TEST(GameSceneRunTest, FreshPlayerSessionThenASecondRunWithoutTheHand) {
+    const fs::path session = fs::path(GAME_SCENE_SHOTS_DIR) / "session";
+    fs::remove_all(session);
+    fs::create_directories(session);
+    const fs::path wav = session / "first-play.wav";
+
+    const GameRun first = RunGame("game-first-play.input", session, wav);
+    ASSERT_EQ(first.status, 0) << first.output;
+
+    // The three presses of space, numbered from 0, and no more.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(fs::exists(session / ("screenshot" + std::to_string(i) + ".png"))) << i;
+    EXPECT_FALSE(fs::exists(session / "screenshot3.png"));
+
+    // Each start of play is logged with its mode, Normal then Horror.
+    const std::string log = ReadText(session / "log.txt");
+    const size_t normal = log.find("mode=Normal&eventName=play");
+    const size_t horror = log.find("mode=Horror&eventName=play");
+    EXPECT_NE(normal, std::string::npos);
+    EXPECT_NE(horror, std::string::npos);
+    EXPECT_LT(normal, horror);
+    EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
+
+    const Shot home(session / "scene-home.png"), handA(session / "scene-hand-a.png"),
+        handB(session / "scene-hand-b.png"), firstSound(session / "scene-first-sound.png"),
+        waiting(session / "scene-waiting.png"), afterReset(session / "scene-after-reset.png");
+    for (const Shot* shot : {&home, &handA, &handB, &firstSound, &waiting, &afterReset})
+        ASSERT_TRUE(shot->ok()) << shot->name();
+
+    // The splash has handed over to the home screen and its title.
+    EXPECT_GT(home.Share(TITLE, Warm), 0.15);
+    EXPECT_LT(firstSound.Share(TITLE, Warm), 0.05);
+
+    // The first sound on a silent stage: its button greys (no brown left), the
+    // performer wears its skin, and the step bar stands at 1/8.
+    EXPECT_GT(handA.Share(BROWN_BUTTON, Warm), 0.4);
+    EXPECT_LT(firstSound.Share(BROWN_BUTTON, Warm), 0.02);
+    EXPECT_LT(handA.Share(FIFTH_TORSO, Warm), 0.05);
+    EXPECT_GT(firstSound.Share(FIFTH_TORSO, Warm), 0.6);
+    EXPECT_GT(firstSound.Share(STEP_1, Lit), 0.9);
+    EXPECT_LT(firstSound.Share(STEP_2, Lit), 0.05);
+    // The second one, waiting for its beat, already wears Blue.
+    EXPECT_GT(handA.Share(BLUE_BUTTON, Blue), 0.4);
+    EXPECT_LT(waiting.Share(BLUE_BUTTON, Blue), 0.02);
+    EXPECT_GT(waiting.Share(SECOND_TORSO, Blue), 0.6);
+    // Reset: both performers empty again, both buttons back in colour.
+    EXPECT_LT(afterReset.Share(FIFTH_TORSO, Warm), 0.05);
+    EXPECT_LT(afterReset.Share(SECOND_TORSO, Blue), 0.05);
+    EXPECT_GT(afterReset.Share(BROWN_BUTTON, Warm), 0.4);
+    EXPECT_GT(afterReset.Share(BLUE_BUTTON, Blue), 0.4);
+
+    // The sound, on the beat clock's schedule.
+    const Json content = Json::parse(ReadText(fs::path(GAME_CONTENT_DIR) / "templates" / "CharacterManager.json"));
+    const Json& normalSounds = content.at("template").at("components").at(0).at("fields").at("tunloConfigs");
+    ASSERT_EQ(normalSounds.at(1).at("characterType"), "Brown");
+    ASSERT_EQ(normalSounds.at(4).at("characterType"), "Blue");
+    const double brownDelay = normalSounds.at(1).at("timeDelay");
+    const double blueDelay = normalSounds.at(4).at("timeDelay");
+    const Json beats = Json::parse(
+        ReadText(fs::path(GAME_CONTENT_DIR) / "resources" / "SingletonScriptableObjects" / "Game.FactoryConfig.json"));
+    const int beatFrames = static_cast<int>(std::lround(beats.at("fields").at("_timeBeatNormal").get<double>() * FPS));
+
+    const std::vector<float> sound = ReadLeftChannel(wav);
+    ASSERT_GT(sound.size(), SampleOfFrame(400));
+    // Silent until the first drop, whose clip starts at once after its delay
+    // (a clip's first few samples may be below the threshold).
+    const size_t brownStart = SampleOfFrame(FIRST_DROP_FRAME, brownDelay);
+    const size_t firstOnset = FirstSound(sound, 0);
+    EXPECT_GE(firstOnset, brownStart);
+    EXPECT_LE(firstOnset, brownStart + 64);
+    // Muting the fifth performer silences the stage: Blue, dropped before the
+    // mute, waits for the next beat of the clock that Brown restarted, which
+    // falls on the frame the count reaches the beat length (or the next one,
+    // as the frames' float durations add up).
+    const size_t muted = SampleOfFrame(MUTE_FRAME) + 256;  // room for the gain's ramp
+    const size_t blueOnset = FirstSound(sound, muted);
+    const size_t beatStart = SampleOfFrame(FIRST_DROP_FRAME + beatFrames, blueDelay);
+    EXPECT_GE(blueOnset, beatStart);
+    EXPECT_LE(blueOnset, beatStart + 64 + Engine::AudioSystem::SAMPLE_RATE / FPS);
+    EXPECT_EQ(Loudest(sound, muted, beatStart), 0.0f);
+
+    // The tutorial was done by the first press and is stored for good.
+    Engine::Log::SetFileEnabled(false);
+    Engine::DataFolder::SetOverride(session.string());
+    Game::DataTutorial::ResetForTests();
+    EXPECT_TRUE(Game::DataTutorial::tutDragItem().value());
+    Game::DataTutorial::ResetForTests();
+    Korvel::Framework::MonoCallback::ResetForTests();
+    Engine::World::instance().Reset();
+    Engine::DataFolder::ResetForTests();
+    Engine::Log::SetFileEnabled(true);
+
+    // The first session's hand moved between its two shots; the second
+    // session, at the same moments, shows no hand: nothing there moves.
+    const GameRun second = RunGame("game-second-play.input", session, {});
+    ASSERT_EQ(second.status, 0) << second.output;
+    const Shot againA(session / "scene-again-a.png"), againB(session / "scene-again-b.png");
+    ASSERT_TRUE(againA.ok());
+    ASSERT_TRUE(againB.ok());
+    EXPECT_GT(handA.Differences(handB, HAND_PATH), 2000);
+    EXPECT_EQ(againA.Differences(againB, HAND_PATH), 0);
+}
+
+}  // namespace
+
+#endif

@@ -1,0 +1,395 @@
+// The authored game scene as the game loads it: scenes/Game.json from the
+// assembled content folder (the repository's content plus the generated
+// sounds, pictures and settings), run headless through the frame loop in this
+// process with every content type the game registers.
+
+#include <gtest/gtest.h>
+
+#ifdef GAME_CONTENT_DIR
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/App.h"
+#include "engine/Component.h"
+#include "engine/Content.h"
+#include "engine/DataFolder.h"
+#include "engine/FieldVisitor.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/StoredSettings.h"
+#include "engine/World.h"
+#include "engine/audio/AudioRegistration.h"
+#include "engine/Animator.h"
+#include "engine/Rigidbody2D.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Raycaster.h"
+#include "engine/ui/RectTransform.h"
+#include "framework/core/MonoCallback.h"
+#include "framework/core/UIPopupHelper.h"
+#include "framework/core/UIPopupRootSetter.h"
+#include "game/ButtonCharacter.h"
+#include "game/Character.h"
+#include "game/CharacterManager.h"
+#include "game/Drag.h"
+#include "game/GameManager.h"
+#include "game/GameModelTypes.h"
+#include "game/GroupButton.h"
+#include "game/HandTut.h"
+#include "game/Home.h"
+#include "game/Loading.h"
+#include "game/PoolController.h"
+#include "game/StageTypes.h"
+#include "game/TrayTypes.h"
+#include "game/TutorialManager.h"
+#include "game/UIGameplay.h"
+#include "game/shell/DataItemAds.h"
+#include "game/shell/DataTutorial.h"
+#include "sdk/KorvelAdsSdk.h"
+#include "sdk/KorvelConfig.h"
+#include "sdk/KorvelSdk.h"
+#include "sdk/SdkComponents.h"
+#include "skeleton/SkeletonContent.h"
+#include "skeleton/SkeletonUiView.h"
+#include "tween/Tween.h"
+
+namespace Engine {
+void RegisterDrawingComponents();
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int W = 1280, H = 720;
+// The ad network's banner is 50 pixels high along the bottom edge; the tray
+// must stay clear of it.
+constexpr float BANNER_HEIGHT = 50;
+constexpr size_t PERFORMERS = 7;
+constexpr size_t SOUNDS_PER_MODE = 20;
+
+// The authored references of one component that point at nothing, as paths
+// ("_characters[3]", "tunloConfigs[2].clips[0]").
+class EmptyReferences : public Engine::FieldVisitor {
+public:
+    std::vector<std::string> found;
+
+    void Field(const char* name, bool&) override { Step(name); }
+    void Field(const char* name, int&) override { Step(name); }
+    void Field(const char* name, float&) override { Step(name); }
+    void Field(const char* name, double&) override { Step(name); }
+    void Field(const char* name, std::string&) override { Step(name); }
+    void Field(const char* name, Engine::Vec2&) override { Step(name); }
+    void Field(const char* name, Engine::Vec3&) override { Step(name); }
+    void Field(const char* name, Engine::Color&) override { Step(name); }
+    using Engine::FieldVisitor::Field;
+    void Reference(const char* name, Engine::Object*& target, const Engine::ReferenceType&) override {
+        const std::string at = Step(name);
+        if (!target) found.push_back(at);
+    }
+    void Enum(const char* name, int&, std::span<const Engine::EnumEntry>) override { Step(name); }
+    bool BeginList(const char* name, size_t&) override {
+        _path.push_back({Step(name), 0});
+        return true;
+    }
+    void EndList() override { _path.pop_back(); }
+    bool BeginRecord(const char* name) override {
+        _path.push_back({Step(name), -1});
+        return true;
+    }
+    void EndRecord() override { _path.pop_back(); }
+
+private:
+    struct Level {
+        std::string path;
+        int nextIndex;  // -1 inside a record
+    };
+    // The path of the value the current call stands for.
+    std::string Step(const char* name) {
+        if (_path.empty()) return name ? name : "";
+        Level& level = _path.back();
+        if (!name) return level.path + "[" + std::to_string(level.nextIndex++) + "]";
+        return level.path + "." + name;
+    }
+    std::vector<Level> _path;
+};
+
+std::vector<Engine::Component*> AllComponents() {
+    std::vector<Engine::Component*> out;
+    auto visit = [&](Engine::Scene scene) {
+        for (Engine::SceneObject* root : scene.GetRootObjects()) root->GetComponentsInChildren(out, true);
+    };
+    for (size_t i = 0; i < Engine::Scenes::loadedCount(); ++i) visit(Engine::Scenes::GetLoadedAt(i));
+    visit(Engine::Scenes::kept());
+    return out;
+}
+
+// The components whose every authored reference the game relies on.
+bool IsGameComponent(const Engine::Component* c) {
+    return dynamic_cast<const GameManager*>(c) || dynamic_cast<const Character*>(c) ||
+           dynamic_cast<const GroupButton*>(c) || dynamic_cast<const UIGameplay*>(c) ||
+           dynamic_cast<const ButtonCharacter*>(c) || dynamic_cast<const Drag*>(c) ||
+           dynamic_cast<const HandTut*>(c) || dynamic_cast<const Home*>(c) || dynamic_cast<const Loading*>(c) ||
+           dynamic_cast<const TutorialManager*>(c) || dynamic_cast<const CharacterManager*>(c) ||
+           dynamic_cast<const Skeleton::SkeletonUiView*>(c);
+}
+
+bool IsWithin(const Engine::SceneObject* object, const Engine::SceneObject* ancestor) {
+    for (; object; object = object->parent())
+        if (object == ancestor) return true;
+    return false;
+}
+
+bool Shown(const Engine::Component* c) { return c && c->sceneObject()->activeInHierarchy(); }
+
+class GameSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _dir = fs::temp_directory_path() / ("beatstage-game-scene-" + std::to_string(getpid()));
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
+        Engine::Log::SetFileEnabled(false);
+        _oldRoot = Engine::Content::root();
+        Engine::World::instance().Reset();
+        Tween::Reset();
+        Engine::InputFeed::Reset();
+        Engine::EventSystem::ResetPointers();
+        Engine::DataFolder::SetOverride(_dir.string());
+        Engine::StoredSettings::ReloadForTests();
+        ResetStatics();
+
+        // What the game's main() registers.
+        Engine::RegisterDrawingComponents();
+        Engine::RegisterAudioLoaders();
+        Engine::RegisterAudioComponents();
+        Engine::RegisterUiComponents();
+        Engine::RegisterAnimatorComponents();
+        Engine::RegisterRigidbody2DComponents();
+        Skeleton::RegisterSkeletonContent();
+        Korvel::RegisterSdkComponents();
+        Korvel::Framework::RegisterPopupRootTypes();
+        RegisterGameModelTypes();
+        RegisterStageTypes();
+        RegisterTrayTypes();
+        RegisterHomeTypes();
+        RegisterTutorialTypes();
+        RegisterEffectPoolTypes();
+
+        Engine::RunOptions options;
+        options.headless = true;
+        options.width = W;
+        options.height = H;
+        options.contentDir = GAME_CONTENT_DIR;
+        options.dataDir = _dir.string();
+        options.scene = "Game";
+        _app = std::make_unique<Engine::App>(options);
+        _app->Start();
+        Frames(2);  // creation, then every first frame: the conductor at Home, buttons wired
+
+        conductor = GameManager::instance();
+        sounds = CharacterManager::instance();
+        gameplay = Engine::FindFirstActive<UIGameplay>();
+        home = Find("Canvas/Home/Screen");
+        ASSERT_NE(conductor, nullptr);
+        ASSERT_NE(sounds, nullptr);
+        ASSERT_NE(gameplay, nullptr);
+        ASSERT_NE(home, nullptr);
+        raycaster = Find("Canvas")->GetComponent<Engine::Raycaster>();
+        ASSERT_NE(raycaster, nullptr);
+    }
+
+    void TearDown() override {
+        if (_app) _app->Shutdown();
+        _app.reset();
+        Tween::Reset();
+        Engine::World::instance().Reset();
+        Engine::InputFeed::Reset();
+        Engine::EventSystem::ResetPointers();
+        ResetStatics();  // the run ended with the quit hooks
+        Engine::DataFolder::ResetForTests();
+        Engine::Content::SetRoot(_oldRoot);
+        Engine::Log::SetFileEnabled(true);
+        fs::remove_all(_dir);
+    }
+
+    static void ResetStatics() {
+        Korvel::Framework::MonoCallback::ResetForTests();
+        Game::DataTutorial::ResetForTests();
+        Game::DataItemAds::ResetForTests();
+        GameManager::ResetForTests();
+        CharacterManager::ResetForTests();
+        Loading::ResetForTests();
+        TutorialManager::ResetForTests();
+        Korvel::KorvelConfig::ResetForTests();
+        Korvel::KorvelSdk::ResetForTests();
+        Korvel::KorvelAdsSdk::ResetForTests();
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(_app->Frame());
+    }
+
+    static Engine::SceneObject* Find(const std::string& path) {
+        const size_t slash = path.find('/');
+        for (Engine::SceneObject* o : Engine::Scenes::active().GetRootObjects())
+            if (o->name() == path.substr(0, slash))
+                return slash == std::string::npos ? o : o->FindChild(path.substr(slash + 1));
+        return nullptr;
+    }
+
+    void Click(const std::string& path) {
+        Engine::SceneObject* object = Find(path);
+        ASSERT_NE(object, nullptr) << path;
+        Engine::Button* button = object->GetComponent<Engine::Button>();
+        ASSERT_NE(button, nullptr) << path;
+        ASSERT_TRUE(button->isClickable()) << path;
+        button->Click();
+        Frames(1);
+    }
+
+    // Everything under a screen point, topmost first.
+    std::vector<Engine::RaycastHit> HitsAt(Engine::ScreenPoint point) const {
+        std::vector<Engine::RaycastHit> hits;
+        raycaster->Raycast(point, hits);
+        return hits;
+    }
+
+    // The performer a drop at `point` would give its sound to: the drag takes
+    // the first hit whose parent carries one.
+    Character* PerformerAt(Engine::ScreenPoint point) const {
+        for (const Engine::RaycastHit& hit : HitsAt(point))
+            if (Engine::SceneObject* parent = hit.sceneObject ? hit.sceneObject->parent() : nullptr)
+                if (Character* c = parent->GetComponent<Character>()) return c;
+        return nullptr;
+    }
+
+    fs::path _dir, _oldRoot;
+    std::unique_ptr<Engine::App> _app;
+    GameManager* conductor = nullptr;
+    CharacterManager* sounds = nullptr;
+    UIGameplay* gameplay = nullptr;
+    Engine::SceneObject* home = nullptr;
+    Engine::Raycaster* raycaster = nullptr;
+};
+
+TEST_F(GameSceneTest, EveryAuthoredReferenceResolvesAndTheGameOpensAtHome) {
+    size_t checked = 0;
+    for (Engine::Component* component : AllComponents()) {
+        if (!IsGameComponent(component)) continue;
+        ++checked;
+        EmptyReferences empty;
+        component->BindFields(empty);
+        for (const std::string& field : empty.found)
+            ADD_FAILURE() << component->sceneObject()->path() << " (" << component->typeName() << "): " << field
+                          << " is empty";
+    }
+    // Conductor, sound holder, two screens, drag, hand, loading, tutorial,
+    // seven performers with panels and bodies, two speakers.
+    EXPECT_GE(checked, 8 + 3 * PERFORMERS + 2);
+
+    ASSERT_EQ(conductor->characters().size(), PERFORMERS);
+    for (size_t i = 0; i < PERFORMERS; ++i) {
+        Character* performer = conductor->characters()[i].get();
+        ASSERT_NE(performer, nullptr) << i;
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(conductor->characters()[j].get(), performer) << i;
+        EXPECT_EQ(performer->sceneObject()->name(), "Performer " + std::to_string(i + 1));
+    }
+    EXPECT_EQ(conductor->state(), State::Home);
+    EXPECT_TRUE(home->activeInHierarchy());
+    EXPECT_FALSE(Find("Canvas/Gameplay/Screen")->activeInHierarchy());
+    EXPECT_NE(Drag::Instance(), nullptr);
+    EXPECT_NE(Korvel::Framework::UIPopupHelper::popupRoot(), nullptr);
+    // The home screen covers the stage: a press there reaches no performer.
+    for (const auto& handle : conductor->characters()) {
+        const Engine::ScreenPoint centre = Engine::RectTransform::Of(handle->sceneObject())->screenCenter();
+        const auto hits = HitsAt(centre);
+        ASSERT_FALSE(hits.empty());
+        EXPECT_TRUE(IsWithin(hits.front().sceneObject, home)) << hits.front().sceneObject->path();
+    }
+}
+
+struct ModeCase {
+    const char* button;  // on the home screen
+    Mode mode;
+    bool decorated;      // speakers and lights shown
+    const char* backgrounds;
+};
+
+TEST_F(GameSceneTest, EachModeFillsTheTrayWithItsTwentySoundsAllWithinReach) {
+    const ModeCase cases[] = {{"Normal", Mode::Normal, true, "normal"},
+                              {"Horror", Mode::Horror, false, "horror"},
+                              {"Vesko", Mode::Vesko, true, "normal"}};
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(c.button);
+        Click(std::string("Canvas/Home/Screen/") + c.button);
+        Frames(1);  // the tray's layout pass
+        ASSERT_EQ(conductor->mode(), c.mode);
+        EXPECT_EQ(conductor->state(), State::Gameplay);
+        EXPECT_FALSE(home->activeInHierarchy());
+
+        // Built from the mode the conductor stored before the screen heard the
+        // start: the conductor is created first.
+        const std::vector<CharacterConfig>* configs = sounds->GetCharacterConfigs(c.mode);
+        ASSERT_NE(configs, nullptr);
+        ASSERT_EQ(configs->size(), SOUNDS_PER_MODE);
+        const auto& buttons = gameplay->buttonCharacters();
+        ASSERT_EQ(buttons.size(), SOUNDS_PER_MODE);
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            SCOPED_TRACE("tray button " + std::to_string(i));
+            ButtonCharacter* button = buttons[i].get();
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->config(), &(*configs)[i]);
+            EmptyReferences empty;
+            button->BindFields(empty);
+            EXPECT_TRUE(empty.found.empty()) << empty.found.front();
+            const auto* rect = Engine::RectTransform::Of(button->sceneObject());
+            const Engine::Rect box = rect->screenRect();
+            EXPECT_GE(box.x, 0);
+            EXPECT_GE(box.y, 0);
+            EXPECT_LE(box.x + box.w, W);
+            EXPECT_LE(box.y + box.h, H - BANNER_HEIGHT);
+            // Nothing lies over it, not even the tutorial hand.
+            const auto hits = HitsAt(rect->screenCenter());
+            ASSERT_FALSE(hits.empty());
+            EXPECT_EQ(hits.front().sceneObject, button->sceneObject()) << hits.front().sceneObject->path();
+        }
+        // A first play: the hand shows how to drag.
+        EXPECT_TRUE(Shown(gameplay->handTut().get()));
+
+        // Every performer takes a drop on its body, and only there.
+        for (size_t i = 0; i < PERFORMERS; ++i) {
+            Character* performer = conductor->characters()[i].get();
+            const Engine::SceneObject* body = performer->skeletonGraphic()->sceneObject();
+            EXPECT_EQ(PerformerAt(Engine::RectTransform::Of(body)->screenCenter()), performer) << i;
+        }
+
+        for (const char* path : {"Canvas/Stage/Speaker 1", "Canvas/Stage/Speaker 2", "Canvas/Stage/TurningLight",
+                                 "Canvas/Stage/FlickerLight"})
+            EXPECT_EQ(Find(path)->activeInHierarchy(), c.decorated) << path;
+        const std::string set = std::string("sprites/backgrounds/") + c.backgrounds + "/";
+        const char* layers[] = {"Sky", "Far", "Near"};
+        const char* files[] = {"sky", "far", "near"};
+        for (int layer = 0; layer < 3; ++layer)
+            EXPECT_EQ(Find(std::string("Canvas/Stage/") + layers[layer])->GetComponent<Engine::Image>()->sprite.get(),
+                      Engine::Resources::LoadAsset<Engine::Sprite>(set + files[layer]))
+                << layers[layer];
+
+        Click("Canvas/Gameplay/Screen/Back");
+        EXPECT_EQ(conductor->state(), State::Home);
+        EXPECT_TRUE(home->activeInHierarchy());
+        EXPECT_FALSE(Find("Canvas/Gameplay/Screen")->activeInHierarchy());
+    }
+}
+
+}  // namespace
+
+#endif  // GAME_CONTENT_DIR

@@ -1,0 +1,29 @@
+# The authored game scene: built in the test process from the assembled content
+# folder (GameSceneTest.cpp), and played by the real game binary, headless and
+# scripted (GameSceneRunTest.cpp) and in a window under a virtual X server.
+if(NOT DEFINED BEATSTAGE_GAME_CONTENT)
+  return()
+endif()
+
+set(GAME_SCENE_SHOTS ${CMAKE_CURRENT_BINARY_DIR}/scene-shots)
+target_compile_definitions(game_tests PRIVATE
+  GAME_CONTENT_DIR="${BEATSTAGE_GAME_CONTENT}"
+  GAME_SCRIPTS_DIR="${PROJECT_SOURCE_DIR}/content/scripts"
+  GAME_SCENE_SHOTS_DIR="${GAME_SCENE_SHOTS}"
+  BEATSTAGE_BINARY="$<TARGET_FILE:beatstage>")
+add_dependencies(game_tests beatstage game_content)
+
+# The first session in a real window on a virtual X server, on the real clock.
+# Leak checks are off for this run, as for the demo's: the X and GL client
+# libraries keep allocations until exit.
+find_program(XVFB_RUN xvfb-run)
+if(XVFB_RUN)
+  set(GAME_SCENE_WINDOW_DATA ${GAME_SCENE_SHOTS}/window)
+  add_test(NAME GameScene.first_play_in_window_under_xvfb
+    COMMAND sh -c "rm -rf \"$1\" && \"$2\" -a -s '-screen 0 1280x720x24' \"$3\" --frames 900 --script \"$4\" --data-dir \"$1\" && test -f \"$1/screenshot2.png\""
+            sh ${GAME_SCENE_WINDOW_DATA} ${XVFB_RUN} $<TARGET_FILE:beatstage>
+            ${PROJECT_SOURCE_DIR}/content/scripts/game-first-play.input)
+  set_tests_properties(GameScene.first_play_in_window_under_xvfb PROPERTIES
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;SDL_AUDIODRIVER=dummy"
+    TIMEOUT 300)
+endif()
