@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/ComponentRegistry.h"
 #include "engine/Content.h"
 #include "engine/ContentError.h"
@@ -271,7 +273,7 @@ protected:
         World::instance().Reset();
         ComponentRegistry::Register<Probe>();
         ComponentRegistry::Register<Linker>();
-        _root = fs::path(::testing::TempDir()) / "content-errors";
+        _root = fs::path(::testing::TempDir()) / ("content-errors-" + std::to_string(::getpid()));
         fs::remove_all(_root);
         fs::create_directories(_root / "scenes");
         fs::copy(fs::path(TEST_CONTENT_DIR) / "templates", _root / "templates");

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/ComponentRegistry.h"
 #include "engine/Content.h"
 #include "engine/ContentError.h"
@@ -127,7 +129,8 @@ protected:
         ComponentRegistry::Register<Part>();
         ComponentRegistry::Register<Tuning>();
         s_created.clear();
-        _root = fs::path(::testing::TempDir()) / "scene-instances";
+        // One folder per test process: ctest runs the cases side by side.
+        _root = fs::path(::testing::TempDir()) / ("scene-instances-" + std::to_string(::getpid()));
         fs::remove_all(_root);
         Write("templates/Performer.json", PERFORMER);
         Write("templates/Duo.json", DUO);

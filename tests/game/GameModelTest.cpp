@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "engine/Content.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
@@ -116,7 +118,7 @@ protected:
     void SetUp() override {
         World::instance().Reset();
         CharacterManager::ResetForTests();
-        _root = fs::path(::testing::TempDir()) / "game-model-content";
+        _root = fs::path(::testing::TempDir()) / ("game-model-content-" + std::to_string(::getpid()));
         fs::remove_all(_root);
         fs::create_directories(_root / "scenes");
         fs::create_directories(_root / "resources" / "SingletonScriptableObjects");

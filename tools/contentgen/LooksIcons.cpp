@@ -18,7 +18,7 @@ struct KindColors {
 };
 
 constexpr KindColors COLORS[] = {
-    {Kind::Black, 0x34343f, 0x121216},   {Kind::Blue, 0x2f6fe0, 0x1b3f85},
+    {Kind::Black, 0x5a5b70, 0x1c1c24},   {Kind::Blue, 0x2f6fe0, 0x1b3f85},
     {Kind::Brown, 0x8b5a2b, 0x4f3218},   {Kind::Computer, 0x1fa6a0, 0x0f5e5b},
     {Kind::Tikko, 0xd62fc4, 0x7a1a70},   {Kind::Gold, 0xcc921c, 0x7a5410},
     {Kind::Gray, 0x8a8d93, 0x4d4f54},    {Kind::Green, 0x2fae4f, 0x19662d},
