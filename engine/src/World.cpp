@@ -224,19 +224,21 @@ void World::RefreshActive(SceneObject* object) {
 
 void World::RunFirstFrameHooks() {
     // The queue may grow while hooks run; those newcomers get their turn too.
-    std::vector<ObjectId> waiting;
+    // Components still waiting (inactive ones) are packed to the front in place,
+    // so a hidden object waiting all session costs nothing per frame.
+    size_t kept = 0;
     for (size_t i = 0; i < _firstFrameQueue.size(); ++i) {
         auto* c = static_cast<Component*>(Object::Find(_firstFrameQueue[i]));
         if (!c || c->_destroyPending) continue;
         if (!c->isActiveAndEnabled()) {
-            waiting.push_back(c->id());
+            _firstFrameQueue[kept++] = c->id();
             continue;
         }
         c->_firstFrameQueued = false;
         c->_firstFrameDone = true;
         SafeHook(c, "OnFirstFrame", [&] { c->OnFirstFrame(); });
     }
-    _firstFrameQueue.swap(waiting);
+    _firstFrameQueue.resize(kept);
 }
 
 void World::RunFixedStep() {

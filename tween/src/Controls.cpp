@@ -133,7 +133,7 @@ void SetSnapping(Ref r, bool snapping) {
 void SetCallback(Ref r, CallbackKind kind, std::function<void()> callback) {
     Node* n = T().Find(r);
     if (!n) return;
-    Callback call = callback ? std::make_shared<const std::function<void()>>(std::move(callback)) : nullptr;
+    Callback call = MakeCallback(std::move(callback));
     switch (kind) {
         case CallbackKind::Complete: n->onComplete = std::move(call); break;
         case CallbackKind::Rewind: n->onRewind = std::move(call); break;

@@ -31,6 +31,61 @@ enum class Kind : uint8_t { Value, Call, Sequence };
 // stays alive until it returns.
 using Callback = std::shared_ptr<const std::function<void()>>;
 
+// Steady play makes a delayed call per beat for every performer, so the shared
+// blocks behind callbacks are kept for reuse instead of going back to the heap.
+// Main thread only, like the rest of the package.
+class CallbackBlocks {
+public:
+    static void* Take(size_t bytes) {
+        CallbackBlocks& pool = instance();
+        if (bytes == pool._blockBytes && !pool._free.empty()) {
+            void* block = pool._free.back();
+            pool._free.pop_back();
+            return block;
+        }
+        return ::operator new(bytes);
+    }
+    static void Give(void* block, size_t bytes) {
+        CallbackBlocks& pool = instance();
+        if (pool._blockBytes == 0) pool._blockBytes = bytes;
+        if (bytes == pool._blockBytes && pool._free.size() < MAX_KEPT) {
+            pool._free.push_back(block);
+            return;
+        }
+        ::operator delete(block);
+    }
+    ~CallbackBlocks() {
+        for (void* block : _free) ::operator delete(block);
+    }
+
+private:
+    static constexpr size_t MAX_KEPT = 4096;
+    static CallbackBlocks& instance() {
+        static CallbackBlocks pool;
+        return pool;
+    }
+    size_t _blockBytes = 0;  // every block holds the same control block type
+    std::vector<void*> _free;
+};
+
+template <class T>
+struct CallbackAllocator {
+    using value_type = T;
+    CallbackAllocator() = default;
+    template <class U>
+    CallbackAllocator(const CallbackAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(CallbackBlocks::Take(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { CallbackBlocks::Give(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const CallbackAllocator<U>&) const { return true; }
+};
+
+// nullptr for an empty function.
+inline Callback MakeCallback(std::function<void()> call) {
+    if (!call) return nullptr;
+    return std::allocate_shared<const std::function<void()>>(CallbackAllocator<std::function<void()>>(), std::move(call));
+}
+
 struct Placement {
     uint32_t slot;
     double start;  // in the sequence's pass time

@@ -80,7 +80,7 @@ void SequenceCall(Ref seq, bool inserted, float time, std::function<void()> call
     const double at = inserted ? (time > 0 ? time : 0.0) : s->duration;
     auto where = std::upper_bound(s->cues.begin(), s->cues.end(), at,
                                   [](double t, const Cue& c) { return t < c.time; });
-    Callback shared = call ? std::make_shared<const std::function<void()>>(std::move(call)) : nullptr;
+    Callback shared = MakeCallback(std::move(call));
     s->cues.insert(where, Cue{at, std::move(shared)});
     s->duration = std::max(s->duration, at);
     Grew(seq.slot, *s);

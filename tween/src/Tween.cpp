@@ -35,7 +35,7 @@ Handle DelayedCall(float seconds, std::function<void()> call, Clock clock) {
     Detail::Node& n = table.at(slot);
     n.duration = seconds > 0 ? seconds : 0.0;
     n.clock = clock;
-    if (call) n.action = std::make_shared<const std::function<void()>>(std::move(call));
+    n.action = Detail::MakeCallback(std::move(call));
     return Handle(table.RefOf(slot));
 }
 
