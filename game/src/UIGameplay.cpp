@@ -109,6 +109,7 @@ void UIGameplay::ShowTut() {
 
 void UIGameplay::StaticBus_CheckSelectUI(EventCheckSelectUI* e) {
     if (!e) return;
+    if (e->isEquip()) CancelEmptyOutOf(e->characterConfig());
     for (const Engine::Handle<ButtonCharacter>& handle : _buttonCharacters) {
         ButtonCharacter* button = handle.get();
         if (!button || button->config() != e->characterConfig()) continue;
@@ -122,17 +123,19 @@ void UIGameplay::StaticBus_HideTut(EventHideTut*) {
 }
 
 void UIGameplay::BtnReset_Onclick() {
+    _pendingEmptyOuts.clear();
     if (GameManager* conductor = GameManager::instance()) {
         for (const Engine::Handle<Character>& handle : conductor->characters()) {
             if (!handle) continue;
             const float delay = Engine::Random::Range(0.0f, RESET_MAX_DELAY);
-            Tween::DelayedCall(
+            Tween::Handle call = Tween::DelayedCall(
                 delay,
                 [handle] {
                     if (Character* character = handle.get()) character->OnUnequip();
                 },
                 Tween::Clock::Real)
                 .StopWith(handle);
+            _pendingEmptyOuts.push_back({handle, call});
         }
     }
     InitButtonCharacter();
@@ -155,4 +158,12 @@ void UIGameplay::BindFields(Engine::FieldVisitor& v) {
     v.Field("_btnReset", _btnReset);
     v.Field("_btnBack", _btnBack);
     v.Field("_handTut", _handTut);
+}
+
+void UIGameplay::CancelEmptyOutOf(const CharacterConfig* config) {
+    GameManager* conductor = GameManager::hasInstance() ? GameManager::instance() : nullptr;
+    Character* holder = conductor && config ? conductor->GetCharacterByConfig(config) : nullptr;
+    if (!holder) return;
+    for (PendingEmptyOut& pending : _pendingEmptyOuts)
+        if (pending.character.get() == holder && pending.call) pending.call.Kill();
 }

@@ -618,6 +618,25 @@ TEST_F(TrayTest, ResetEmptiesEveryPerformerWithinAQuarterSecondAndRestoresTheTra
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(Look(button(i)), "default");
 }
 
+TEST_F(TrayTest, ASoundGivenWhileResetIsEmptyingTheStageStaysOnStage) {
+    StartGame(Mode::Normal);
+    DropOn(0, PerformerPoint(0));
+    UiButton("Reset")->Click();
+    // Right after the reset, before any performer's turn to empty out has come,
+    // a drop gives the second sound to the second performer.
+    EventEquipCharacter equip(Engine::Handle<Character>(performers[1]), normal(1)->characterType);
+    StaticBus<EventEquipCharacter>::Post(&equip);
+    EventCheckSelectUI select(normal(1), true);
+    StaticBus<EventCheckSelectUI>::Post(&select);
+
+    for (int frame = 0; frame < 20; ++frame) Frame();
+    EXPECT_FALSE(performers[0]->isEquip());
+    EXPECT_TRUE(performers[1]->isEquip());
+    EXPECT_EQ(performers[1]->config(), normal(1));
+    EXPECT_EQ(Look(button(1)), "equipped");
+    EXPECT_EQ(Look(button(0)), "default");
+}
+
 TEST_F(TrayTest, BackHidesTheScreenAndPostsBack) {
     StartGame(Mode::Horror);
     ASSERT_TRUE(root->activeSelf());

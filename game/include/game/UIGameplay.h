@@ -12,6 +12,7 @@
 #include "game/ButtonCharacter.h"
 #include "game/GameEvents.h"
 #include "game/HandTut.h"
+#include "tween/Handle.h"
 
 // The gameplay screen: the tray with one button per sound of the mode, the
 // reset and back buttons and the tutorial hand. Shown only during play. It
@@ -53,6 +54,7 @@ protected:
     void OnDestroying() override;
 
 private:
+    void CancelEmptyOutOf(const CharacterConfig* config);
     // Aims the hand from the first tray button to above the fifth performer.
     void ShowTut();
     void SetRootVisible(bool visible);
@@ -67,6 +69,15 @@ private:
 
     // Run-time state.
     std::vector<Engine::Handle<ButtonCharacter>> _buttonCharacters;
+    // The reset's pending empty-outs, one per performer. A sound given to a
+    // performer before its turn comes cancels it: the tray already shows that
+    // sound as on stage, and emptying the performer afterwards would leave the
+    // sound's button greyed with nothing playing.
+    struct PendingEmptyOut {
+        Engine::Handle<Character> character;
+        Tween::Handle call;
+    };
+    std::vector<PendingEmptyOut> _pendingEmptyOuts;
     // Whether the click listeners are on the buttons, so destruction removes
     // exactly what the first frame added.
     bool _listening = false;
