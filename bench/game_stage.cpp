@@ -27,6 +27,7 @@
 #include "engine/ui/EventSystem.h"
 #include "framework/core/StaticBus.h"
 #include "framework/core/UIPopupRootSetter.h"
+#include "game/GameContentTypes.h"
 #include "game/Character.h"
 #include "game/CharacterManager.h"
 #include "game/GameEvents.h"
@@ -132,15 +133,7 @@ void Stage::RegisterContentTypes() {
     Engine::RegisterUiComponents();
     Engine::RegisterAnimatorComponents();
     Engine::RegisterRigidbody2DComponents();
-    Skeleton::RegisterSkeletonContent();
-    Korvel::RegisterSdkComponents();
-    Korvel::Framework::RegisterPopupRootTypes();
-    RegisterGameModelTypes();
-    RegisterStageTypes();
-    RegisterTrayTypes();
-    RegisterHomeTypes();
-    RegisterTutorialTypes();
-    RegisterEffectPoolTypes();
+    RegisterGameContentTypes();
 }
 
 void Stage::LoadGameScene() {

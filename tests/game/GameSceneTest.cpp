@@ -37,6 +37,7 @@
 #include "framework/core/MonoCallback.h"
 #include "framework/core/UIPopupHelper.h"
 #include "framework/core/UIPopupRootSetter.h"
+#include "game/GameContentTypes.h"
 #include "game/ButtonCharacter.h"
 #include "game/Character.h"
 #include "game/CharacterManager.h"
@@ -174,15 +175,7 @@ protected:
         Engine::RegisterUiComponents();
         Engine::RegisterAnimatorComponents();
         Engine::RegisterRigidbody2DComponents();
-        Skeleton::RegisterSkeletonContent();
-        Korvel::RegisterSdkComponents();
-        Korvel::Framework::RegisterPopupRootTypes();
-        RegisterGameModelTypes();
-        RegisterStageTypes();
-        RegisterTrayTypes();
-        RegisterHomeTypes();
-        RegisterTutorialTypes();
-        RegisterEffectPoolTypes();
+        RegisterGameContentTypes();
 
         Engine::RunOptions options;
         options.headless = true;

@@ -1,0 +1,23 @@
+#include "game/GameContentTypes.h"
+
+#include "framework/core/UIPopupRootSetter.h"
+#include "game/GameModelTypes.h"
+#include "game/Home.h"
+#include "game/PoolController.h"
+#include "game/StageTypes.h"
+#include "game/TrayTypes.h"
+#include "game/TutorialManager.h"
+#include "sdk/SdkComponents.h"
+#include "skeleton/SkeletonContent.h"
+
+void RegisterGameContentTypes() {
+    Skeleton::RegisterSkeletonContent();
+    Korvel::RegisterSdkComponents();
+    Korvel::Framework::RegisterPopupRootTypes();
+    RegisterGameModelTypes();
+    RegisterStageTypes();
+    RegisterTrayTypes();
+    RegisterHomeTypes();
+    RegisterTutorialTypes();
+    RegisterEffectPoolTypes();
+}
