@@ -326,7 +326,10 @@ private:
         const size_t n = segments.size();
         auto prefixOf = [&](size_t count) {
             std::string prefix;
-            for (size_t i = 0; i < count; ++i) prefix += "/" + FormUnescape(segments[i]);
+            for (size_t i = 0; i < count; ++i) {
+                prefix += '/';
+                prefix += FormUnescape(segments[i]);
+            }
             return prefix;
         };
         if (n >= 4 && segments[n - 4] == "log") {

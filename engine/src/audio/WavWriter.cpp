@@ -54,7 +54,10 @@ bool WavWriter::Open(const std::string& path, int channels, int sampleRate, std:
     std::error_code ec;
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
     if (ec) return fail("cannot create the folder of '" + path + "': " + ec.message());
-    const fs::path temp = target.parent_path() / ("." + target.filename().string() + ".tmpXXXXXX");
+    std::string tempName = ".";
+    tempName += target.filename().string();
+    tempName += ".tmpXXXXXX";
+    const fs::path temp = target.parent_path() / tempName;
     const std::string tempText = temp.string();
     std::vector<char> name(tempText.begin(), tempText.end());
     name.push_back('\0');

@@ -84,12 +84,14 @@ void SpriteExtensions::GetUVs(const Sprite* s, float& uvLeft, float& uvTop, floa
         uvLeft = uvTop = uvRight = uvBottom = 0;
         return;
     }
-    uvLeft = uv.left;
-    uvBottom = uv.bottom;
-    uvRight = uv.left + uv.width;
-    uvTop = uv.bottom + uv.height;
-    if (flipX) std::swap(uvLeft, uvRight);
-    if (flipY) std::swap(uvTop, uvBottom);
+    float left = uv.left, bottom = uv.bottom;
+    float right = uv.left + uv.width, top = uv.bottom + uv.height;
+    if (flipX) std::swap(left, right);
+    if (flipY) std::swap(top, bottom);
+    uvLeft = left;
+    uvTop = top;
+    uvRight = right;
+    uvBottom = bottom;
 }
 
 void SpriteExtensions::GetUVs(const Sprite* s, Vec2& uv0, Vec2& uv1, Vec2& uv2, Vec2& uv3) {
