@@ -183,6 +183,8 @@ private:
     SceneObject* AddObject(const Json& description, const Place& at, SceneObject* parent, int depth);
     SceneObject* AddInstance(const Json& description, const Place& at, SceneObject* parent, int depth);
     void AddComponents(const Json& list, const Place& at, SceneObject* object);
+    void AddRoot(SceneObject* object);
+    void ReadIdActiveLayer(const Json& description, const Place& at, SceneObject* object);
     void AddId(const Json& value, const Place& at, Object* target);
 
     struct Pending {

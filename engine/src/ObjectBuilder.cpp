@@ -88,6 +88,25 @@ void ObjectBuilder::AddId(const Json& value, const Place& at, Object* target) {
     _ids[id] = target;
 }
 
+void ObjectBuilder::AddRoot(SceneObject* object) {
+    _roots.push_back(object);
+    _rootIds.push_back(object->id());
+}
+
+// The keys an object entry and an instance entry share.
+void ObjectBuilder::ReadIdActiveLayer(const Json& d, const Place& at, SceneObject* object) {
+    if (auto j = d.find("id"); j != d.end()) AddId(*j, at.At("id"), object);
+    if (auto j = d.find("active"); j != d.end()) {
+        bool active = ReadBool(*j, at.At("active"));
+        if (object) object->SetActive(active);
+    }
+    if (auto j = d.find("layer"); j != d.end()) {
+        int layer = ReadInt(*j, at.At("layer"));
+        if (layer < 0 || layer > MAX_LAYER) at.At("layer").Fail("a layer is between 0 and " + std::to_string(MAX_LAYER));
+        if (object) object->SetLayer(layer);
+    }
+}
+
 SceneObject* ObjectBuilder::AddObject(const Json& d, const Place& at, SceneObject* parent, int depth) {
     if (!d.is_object()) at.Fail("expected an object, got " + KindOf(d));
     if (depth > MAX_DEPTH) at.Fail("objects are nested more than " + std::to_string(MAX_DEPTH) + " deep");
@@ -100,21 +119,9 @@ SceneObject* ObjectBuilder::AddObject(const Json& d, const Place& at, SceneObjec
     SceneObject* object = nullptr;
     if (!_options.checkOnly) {
         object = parent ? SceneObject::Create(std::move(name), parent) : SceneObject::Create(std::move(name));
-        if (depth == _rootDepth) {
-            _roots.push_back(object);
-            _rootIds.push_back(object->id());
-        }
+        if (depth == _rootDepth) AddRoot(object);
     }
-    if (auto* j = get("id")) AddId(*j, at.At("id"), object);
-    if (auto* j = get("active")) {
-        bool active = ReadBool(*j, at.At("active"));
-        if (object) object->SetActive(active);
-    }
-    if (auto* j = get("layer")) {
-        int layer = ReadInt(*j, at.At("layer"));
-        if (layer < 0 || layer > MAX_LAYER) at.At("layer").Fail("a layer is between 0 and " + std::to_string(MAX_LAYER));
-        if (object) object->SetLayer(layer);
-    }
+    ReadIdActiveLayer(d, at, object);
     if (auto* j = get("components")) AddComponents(*j, at.At("components"), object);
 
     // After the components: one of them may have replaced the transform.
@@ -162,10 +169,7 @@ SceneObject* ObjectBuilder::AddInstance(const Json& d, const Place& at, SceneObj
             throw;
         }
     }
-    if (object && depth == _rootDepth) {
-        _roots.push_back(object);
-        _rootIds.push_back(object->id());
-    }
+    if (object && depth == _rootDepth) AddRoot(object);
     for (auto& made : inner._trial) _trial.push_back(std::move(made));
 
     // The entry's own keys replace the template root's.
@@ -173,16 +177,7 @@ SceneObject* ObjectBuilder::AddInstance(const Json& d, const Place& at, SceneObj
         std::string name = ReadString(*j, at.At("name"));
         if (object) object->SetName(std::move(name));
     }
-    if (auto* j = get("id")) AddId(*j, at.At("id"), object);
-    if (auto* j = get("active")) {
-        bool active = ReadBool(*j, at.At("active"));
-        if (object) object->SetActive(active);
-    }
-    if (auto* j = get("layer")) {
-        int layer = ReadInt(*j, at.At("layer"));
-        if (layer < 0 || layer > MAX_LAYER) at.At("layer").Fail("a layer is between 0 and " + std::to_string(MAX_LAYER));
-        if (object) object->SetLayer(layer);
-    }
+    ReadIdActiveLayer(d, at, object);
     if (auto* j = get("position")) {
         Vec3 position = ReadVec3(*j, at.At("position"));
         if (object) object->transform()->SetLocalPosition(position);
