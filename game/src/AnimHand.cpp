@@ -15,7 +15,7 @@ void AnimHand::OnFirstFrame() {
 }
 
 void AnimHand::OnDestroying() {
+    MonoCached::OnDestroying();
     // The endless bob would otherwise go on moving a hand nobody animates.
     _bob.Kill();
-    MonoCached::OnDestroying();
 }

@@ -33,10 +33,10 @@ void Character::OnFirstFrame() {
 }
 
 void Character::OnDestroying() {
+    MonoCached::OnDestroying();
     _twDelay.Kill();
     _twDip.Kill();
     _twBody.Kill();
-    MonoCached::OnDestroying();
 }
 
 void Character::OnDefault() {

@@ -35,6 +35,7 @@ void GroupButton::OnFirstFrame() {
 }
 
 void GroupButton::OnDestroying() {
+    MonoCached::OnDestroying();
     StaticBus<EventShowGroupButton>::Unsubscribe(
         StaticBus<EventShowGroupButton>::Handler::Bind(this, &GroupButton::StaticBus_GroupButton));
     // The buttons may outlive the panel; a click must not reach a destroyed one.
@@ -45,7 +46,6 @@ void GroupButton::OnDestroying() {
         if (_closeBtn) _closeBtn->onClick.Remove(Engine::Listener<>::Bind(this, &GroupButton::BtnClose_Onclick));
         _listening = false;
     }
-    MonoCached::OnDestroying();
 }
 
 void GroupButton::OnFrame() {

@@ -13,9 +13,9 @@ void TutorialManager::OnCreated() {
 }
 
 void TutorialManager::OnDestroying() {
+    MonoSingleton::OnDestroying();
     // The endless pulse would otherwise outlive the marker's owner.
     _twScale.Kill();
-    MonoSingleton::OnDestroying();
 }
 
 void TutorialManager::ShowTutorial(Engine::Vec3 pos, float width, float height, bool deviated, float y) {
