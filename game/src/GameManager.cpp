@@ -25,6 +25,7 @@ constexpr float LIGHT_DEGREES_PER_FRAME = 1;
 constexpr float FLICKER_ALPHA = 1;
 constexpr float FLICKER_SECONDS = 1.5f;
 constexpr float DARK_SECONDS = 0.5f;
+constexpr float DARK_ENOUGH = 1.0f / 255;
 constexpr const char* PLAY_EVENT = "play";
 
 std::string Seconds(float seconds) {
@@ -64,6 +65,7 @@ void GameManager::OnFirstFrame() {
 }
 
 void GameManager::OnDestroying() {
+    MonoSingleton::OnDestroying();
     _twFlicker.Kill();
     _twFade.Kill();
     StaticBus<EventStartGame>::Unsubscribe(
@@ -71,7 +73,6 @@ void GameManager::OnDestroying() {
     StaticBus<EventEquipCharacter>::Unsubscribe(
         StaticBus<EventEquipCharacter>::Handler::Bind(this, &GameManager::StaticBus_EquipCharacter));
     StaticBus<EventBack>::Unsubscribe(StaticBus<EventBack>::Handler::Bind(this, &GameManager::StaticBus_Back));
-    MonoSingleton::OnDestroying();
 }
 
 void GameManager::StaticBus_StartGame(EventStartGame* e) {
@@ -245,7 +246,10 @@ void GameManager::CheckAction() {
         // earlier ones are left to finish: a tween first moves on the frame
         // after it is made, so killing last frame's fade here would leave the
         // light stuck where it is. The newest fade writes last and so wins.
-        if (_lightFlicker)
+        // Below one step of an 8-bit channel the light is dark: no new fade,
+        // and the newest one takes it to 0. Otherwise a silent stage would
+        // start a tween on every frame for as long as it stays silent.
+        if (_lightFlicker && _lightFlicker->color.a > DARK_ENOUGH)
             _twFade = Tween::Fade(Engine::Handle<Engine::UiGraphic>(_lightFlicker), 0, DARK_SECONDS).StopWith(this);
     }
 }

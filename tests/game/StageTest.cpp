@@ -13,6 +13,7 @@
 #include "StageFixture.h"
 #include "engine/Component.h"
 #include "engine/Time.h"
+#include "tween/Tween.h"
 
 namespace {
 
@@ -233,6 +234,12 @@ TEST_F(StageConductorTest, DecorationFollowsWhetherAnythingIsAudible) {
     }
     EXPECT_LT(alpha, 0.05f);
     EXPECT_EQ(LightAngle(), angle);
+    // Once dark it stays dark without a new fade on every silent frame.
+    Frames(120);
+    EXPECT_EQ(lightFlicker->color.a, 0);
+    const size_t tweens = Tween::liveCount();
+    Frames(30);
+    EXPECT_EQ(Tween::liveCount(), tweens);
 
     performers[2].soundBtn->Click();
     Frames(46);
