@@ -33,6 +33,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/Texture.h"
 #include "framework/core/MonoCallback.h"
+#include "game/shell/DataItemAds.h"
 #include "game/shell/DataTutorial.h"
 
 namespace {
@@ -65,9 +66,10 @@ struct GameRun {
     std::string output;
 };
 
-GameRun RunGame(const std::string& script, const fs::path& dataDir, const fs::path& wav) {
+GameRun RunGame(const std::string& script, const fs::path& dataDir, const fs::path& wav,
+              const fs::path& content = GAME_CONTENT_DIR) {
     std::string command = Quote(BEATSTAGE_BINARY) + " --headless --fixed-step 0.016666666666666666" +
-                          " --frames 900 --seed 7 --content " + Quote(GAME_CONTENT_DIR) + " --script " +
+                          " --frames 900 --seed 7 --content " + Quote(content.string()) + " --script " +
                           Quote(std::string(GAME_SCRIPTS_DIR) + "/" + script) + " --data-dir " +
                           Quote(dataDir.string());
     if (!wav.empty()) command += " --audio-out " + Quote(wav.string());
@@ -129,6 +131,22 @@ private:
 bool Warm(int r, int, int b) { return r > b + 40 && r > 90; }  // brown, peach, the title's yellow and pink
 bool Blue(int r, int g, int b) { return b > r + 60 && b > g + 20; }
 bool Lit(int r, int g, int b) { return r > 200 && g > 150 && b < 140; }  // the step bar's fill
+
+// Reads or writes the data blocks a session folder holds, as the game does,
+// then leaves the test process as it found it.
+void WithSessionData(const fs::path& session, const std::function<void()>& work) {
+    Engine::Log::SetFileEnabled(false);
+    Engine::DataFolder::SetOverride(session.string());
+    Game::DataTutorial::ResetForTests();
+    Game::DataItemAds::ResetForTests();
+    work();
+    Game::DataTutorial::ResetForTests();
+    Game::DataItemAds::ResetForTests();
+    Korvel::Framework::MonoCallback::ResetForTests();
+    Engine::World::instance().Reset();
+    Engine::DataFolder::ResetForTests();
+    Engine::Log::SetFileEnabled(true);
+}
 
 // The left channel of a 48 kHz stereo float WAV as the game renders it.
 std::vector<float> ReadLeftChannel(const fs::path& file) {
@@ -252,15 +270,7 @@ TEST(GameSceneRunTest, FreshPlayerSessionThenASecondRunWithoutTheHand) {
     EXPECT_EQ(Loudest(sound, muted, beatStart), 0.0f);
 
     // The tutorial was done by the first press and is stored for good.
-    Engine::Log::SetFileEnabled(false);
-    Engine::DataFolder::SetOverride(session.string());
-    Game::DataTutorial::ResetForTests();
-    EXPECT_TRUE(Game::DataTutorial::tutDragItem().value());
-    Game::DataTutorial::ResetForTests();
-    Korvel::Framework::MonoCallback::ResetForTests();
-    Engine::World::instance().Reset();
-    Engine::DataFolder::ResetForTests();
-    Engine::Log::SetFileEnabled(true);
+    WithSessionData(session, [] { EXPECT_TRUE(Game::DataTutorial::tutDragItem().value()); });
 
     // The first session's hand moved between its two shots; the second
     // session, at the same moments, shows no hand: nothing there moves.
@@ -271,6 +281,45 @@ TEST(GameSceneRunTest, FreshPlayerSessionThenASecondRunWithoutTheHand) {
     ASSERT_TRUE(againB.ok());
     EXPECT_GT(handA.Differences(handB, HAND_PATH), 2000);
     EXPECT_EQ(againA.Differences(againB, HAND_PATH), 0);
+}
+
+TEST(GameSceneRunTest, ALockedSoundOpensWithAnEarnedRewardAndStaysOpen) {
+    const fs::path session = fs::path(GAME_SCENE_SHOTS_DIR) / "locked";
+    fs::remove_all(session);
+    fs::create_directories(session);
+    // The player's stored locks say Brown waits behind an ad.
+    WithSessionData(session, [] {
+        Game::DataItemAds::Get("Normal_Brown").isAds = true;
+        Game::DataItemAds::Save();
+    });
+    // The game's content with a stand-in ad network whose rewarded ad counts
+    // down for a second and then closes by itself, as if watched to the end.
+    const fs::path content = session / "content";
+    fs::copy(GAME_CONTENT_DIR, content, fs::copy_options::recursive);
+    fs::create_directories(content / "resources/Platform");
+    std::ofstream(content / "resources/Platform/Platform.StandInSettings.json")
+        << R"({"type": "Platform.StandInSettings",
+               "fields": {"adNetwork": {"rewardedCountdownSeconds": 1, "autoClose": true}}})";
+
+    const GameRun run = RunGame("game-locked-sound.input", session, {}, content);
+    fs::remove_all(content);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("item_unlock"), std::string::npos) << run.output;
+
+    const Shot before(session / "locked-before.png"), ad(session / "locked-ad.png"),
+        after(session / "locked-after-ad.png"), dropped(session / "locked-dropped.png");
+    for (const Shot* shot : {&before, &ad, &after, &dropped}) ASSERT_TRUE(shot->ok()) << shot->name();
+    // The ad covers the stage while it is up, and is gone afterwards.
+    EXPECT_GT(ad.Differences(before, FIFTH_TORSO), 1000);
+    EXPECT_EQ(after.Differences(before, FIFTH_TORSO), 0);
+    // The lock marker sat on the button and is gone with the reward.
+    EXPECT_GT(after.Differences(before, BROWN_BUTTON), 100);
+    // Now it drags like any other sound: the button greys, the performer wears it.
+    EXPECT_LT(dropped.Share(BROWN_BUTTON, Warm), 0.02);
+    EXPECT_GT(dropped.Share(FIFTH_TORSO, Warm), 0.6);
+
+    // The unlock was stored for good.
+    WithSessionData(session, [] { EXPECT_FALSE(Game::DataItemAds::Get("Normal_Brown").isAds); });
 }
 
 }  // namespace
