@@ -522,6 +522,34 @@ TEST_F(TrayTest, ADropOnNoPerformerBringsTheButtonBackAndStillAsksForTheIntersti
     for (Character* performer : performers) EXPECT_FALSE(performer->isEquip());
 }
 
+TEST_F(TrayTest, TheReleasePointDecidesTheTargetWhateverWasHoveredTheFrameBefore) {
+    struct Row {
+        const char* name;
+        int hovered;   // performer under the pointer on the last held frame
+        int releasedOn;  // performer under the release point, -1: none
+    };
+    const Row rows[] = {{"moved on to another performer", 1, 3}, {"lifted just beside it", 2, -1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StartGame(Mode::Normal);
+        equips.clear();
+        StartDragTo(0, PerformerPoint(row.hovered));
+        ASSERT_EQ(conductor->characterSelected().get(), performers[row.hovered]);
+        ScreenPoint lift = row.releasedOn >= 0 ? PerformerPoint(row.releasedOn) : PerformerPoint(row.hovered);
+        if (row.releasedOn < 0) lift.y += 100;  // below the 160-pixel-high hit area
+        Release(lift);
+        if (row.releasedOn >= 0) {
+            EXPECT_EQ(equips, (std::vector<Equip>{{performers[row.releasedOn], CharacterType::Blue}}));
+            EXPECT_EQ(Look(button(0)), "equipped");
+        } else {
+            EXPECT_TRUE(equips.empty());
+            EXPECT_EQ(Look(button(0)), "default");
+        }
+        EXPECT_FALSE(performers[row.hovered]->isEquip());
+        StaticBus<EventBack>::Post(nullptr);
+    }
+}
+
 TEST_F(TrayTest, APerformerDestroyedDuringTheDragTakesNoDrop) {
     struct Row {
         const char* name;
