@@ -23,6 +23,8 @@ void UIGameplay::OnCreated() {
     StaticBus<EventCheckSelectUI>::Subscribe(
         StaticBus<EventCheckSelectUI>::Handler::Bind(this, &UIGameplay::StaticBus_CheckSelectUI));
     StaticBus<EventHideTut>::Subscribe(StaticBus<EventHideTut>::Handler::Bind(this, &UIGameplay::StaticBus_HideTut));
+    StaticBus<EventEquipCharacter>::Subscribe(
+        StaticBus<EventEquipCharacter>::Handler::Bind(this, &UIGameplay::StaticBus_EquipCharacter));
 }
 
 void UIGameplay::OnFirstFrame() {
@@ -42,6 +44,8 @@ void UIGameplay::OnDestroying() {
         StaticBus<EventCheckSelectUI>::Handler::Bind(this, &UIGameplay::StaticBus_CheckSelectUI));
     StaticBus<EventHideTut>::Unsubscribe(
         StaticBus<EventHideTut>::Handler::Bind(this, &UIGameplay::StaticBus_HideTut));
+    StaticBus<EventEquipCharacter>::Unsubscribe(
+        StaticBus<EventEquipCharacter>::Handler::Bind(this, &UIGameplay::StaticBus_EquipCharacter));
     // The buttons may outlive the screen; a click must not reach it then.
     if (_listening) {
         if (_btnReset) _btnReset->onClick.Remove(Engine::Listener<>::Bind(this, &UIGameplay::BtnReset_Onclick));
@@ -109,7 +113,6 @@ void UIGameplay::ShowTut() {
 
 void UIGameplay::StaticBus_CheckSelectUI(EventCheckSelectUI* e) {
     if (!e) return;
-    if (e->isEquip()) CancelEmptyOutOf(e->characterConfig());
     for (const Engine::Handle<ButtonCharacter>& handle : _buttonCharacters) {
         ButtonCharacter* button = handle.get();
         if (!button || button->config() != e->characterConfig()) continue;
@@ -160,10 +163,13 @@ void UIGameplay::BindFields(Engine::FieldVisitor& v) {
     v.Field("_handTut", _handTut);
 }
 
-void UIGameplay::CancelEmptyOutOf(const CharacterConfig* config) {
-    GameManager* conductor = GameManager::hasInstance() ? GameManager::instance() : nullptr;
-    Character* holder = conductor && config ? conductor->GetCharacterByConfig(config) : nullptr;
-    if (!holder) return;
+void UIGameplay::StaticBus_EquipCharacter(EventEquipCharacter* e) {
+    // The performer that was given the sound, not whichever performer holds
+    // that sound first in stage order: during the reset the old holder may
+    // still hold it, and cancelling its empty-out instead would leave the
+    // sound on the wrong performer, or on two at once.
+    Character* given = e ? e->character().get() : nullptr;
+    if (!given) return;
     for (PendingEmptyOut& pending : _pendingEmptyOuts)
-        if (pending.character.get() == holder && pending.call) pending.call.Kill();
+        if (pending.character.get() == given && pending.call) pending.call.Kill();
 }

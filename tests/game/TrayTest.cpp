@@ -665,6 +665,51 @@ TEST_F(TrayTest, ASoundGivenWhileResetIsEmptyingTheStageStaysOnStage) {
     EXPECT_EQ(Look(button(0)), "default");
 }
 
+TEST_F(TrayTest, ASoundDroppedAgainDuringTheResetEndsOnExactlyThePerformerItWasDroppedOn) {
+    // What a drop posts: the sound to the performer, its button greyed, and
+    // the button of the sound the performer held back in colour.
+    auto drop = [this](int performer, const CharacterConfig* sound) {
+        const CharacterConfig* held = performers[performer]->config();
+        EventEquipCharacter equip(Engine::Handle<Character>(performers[performer]), sound->characterType);
+        StaticBus<EventEquipCharacter>::Post(&equip);
+        EventCheckSelectUI equipped(sound, true);
+        StaticBus<EventCheckSelectUI>::Post(&equipped);
+        if (held && held != sound) {
+            EventCheckSelectUI released(held, false);
+            StaticBus<EventCheckSelectUI>::Post(&released);
+        }
+    };
+    constexpr int HOLDER = 1, OTHER_HOLDER = 4;
+    struct Target {
+        const char* name;
+        int performer;
+    };
+    // Later in the stage order than the holder, so a look-up of the sound's
+    // holder finds the wrong performer first.
+    const Target targets[] = {{"the same performer", HOLDER}, {"another holder", OTHER_HOLDER}, {"an empty one", 5}};
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+        for (const Target& target : targets) {
+            for (int wait = 0; wait <= 20; ++wait) {
+                SCOPED_TRACE("seed " + std::to_string(seed) + ", " + target.name + ", " + std::to_string(wait) +
+                             " frames after the reset");
+                StaticBus<EventBack>::Post(nullptr);
+                StartGame(Mode::Normal);
+                drop(HOLDER, normal(0));
+                drop(OTHER_HOLDER, normal(1));
+                Engine::Random::InitState(seed);
+                UiButton("Reset")->Click();
+                Frames(wait);
+                drop(target.performer, normal(0));
+                Frames(20);  // every empty-out has come due
+                for (int p = 0; p < PERFORMERS; ++p)
+                    EXPECT_EQ(performers[p]->config(), p == target.performer ? normal(0) : nullptr) << "performer " << p;
+                EXPECT_EQ(Look(button(0)), "equipped");
+                EXPECT_EQ(Look(button(1)), "default");
+            }
+        }
+    }
+}
+
 TEST_F(TrayTest, BackHidesTheScreenAndPostsBack) {
     StartGame(Mode::Horror);
     ASSERT_TRUE(root->activeSelf());

@@ -35,6 +35,8 @@ public:
     void StaticBus_StartGame(EventStartGame* e);
     void StaticBus_CheckSelectUI(EventCheckSelectUI* e);
     void StaticBus_HideTut(EventHideTut* e);
+    // Cancels the reset's pending empty-out of the performer given a sound.
+    void StaticBus_EquipCharacter(EventEquipCharacter* e);
 
     // Empties every performer, each after its own short delay, and rebuilds
     // the tray at once.
@@ -54,7 +56,6 @@ protected:
     void OnDestroying() override;
 
 private:
-    void CancelEmptyOutOf(const CharacterConfig* config);
     // Aims the hand from the first tray button to above the fifth performer.
     void ShowTut();
     void SetRootVisible(bool visible);
