@@ -78,7 +78,7 @@ bool KorvelAdsSdk::ShowInterstitial(std::function<void()> onClosed, const std::s
 
 void KorvelAdsSdk::ShowRewarded(std::function<void(bool)> onReward, const std::string& placement,
                                 const KeyValues& parameters) {
-    if (FreeAds() || IsBlockAds(placement)) {
+    if (GrantsRewardWithoutAd(placement)) {
         if (onReward) onReward(true);
         return;
     }
@@ -119,6 +119,8 @@ void KorvelAdsSdk::ShowAppOpen(std::function<void()> actionComplete) {
         s_lastTimeShowInter = GameTime();
     });
 }
+
+bool KorvelAdsSdk::GrantsRewardWithoutAd(const std::string& placement) { return FreeAds() || IsBlockAds(placement); }
 
 bool KorvelAdsSdk::IsRewardedReady() { return s_adsManager && s_adsManager->IsRewardedReady(); }
 

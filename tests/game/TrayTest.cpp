@@ -47,6 +47,7 @@
 #include "game/UIGameplay.h"
 #include "game/shell/DataItemAds.h"
 #include "game/shell/DataTutorial.h"
+#include "game/shell/GameHelper.h"
 #include "sdk/IAdsManager.h"
 #include "sdk/KorvelAdsSdk.h"
 #include "sdk/KorvelConfig.h"
@@ -149,6 +150,7 @@ protected:
         auto made = std::make_unique<FakeAds>();
         ads = made.get();
         KorvelAdsSdk::SetAdsManagerForTests(std::move(made));
+        Game::GameHelper::SetToastPusher([this](const std::string& msg) { toasts.push_back(msg); });
 
         StaticBus<EventEquipCharacter>::Subscribe(
             StaticBus<EventEquipCharacter>::Handler::Bind(this, &TrayTest::OnEquipPosted));
@@ -184,6 +186,7 @@ protected:
         Korvel::KorvelConfig::ResetForTests();
         KorvelSdk::ResetForTests();
         KorvelAdsSdk::ResetForTests();
+        Game::GameHelper::ResetForTests();
     }
 
     void AddSounds(std::vector<CharacterConfig>& list, const SoundRow* rows, size_t count) {
@@ -352,6 +355,7 @@ protected:
     std::vector<Character*> performers;
     FakeAds* ads = nullptr;
     std::vector<std::string> adShows;
+    std::vector<std::string> toasts;  // through the game's toast hook
     std::vector<Equip> equips;
     int hideTuts = 0, backs = 0;
 
@@ -590,6 +594,7 @@ TEST_F(TrayTest, ALockedButtonOffersTheRewardedAdAndNeverDrags) {
         ads->rewardedReady = row.ready;
         ads->reward = row.earned;
         adShows.clear();
+        toasts.clear();
         hideTuts = 0;
         KorvelSdk::lastTimeLogAds = -1000;
         const ScreenPoint p = Center(button(1));
@@ -600,6 +605,9 @@ TEST_F(TrayTest, ALockedButtonOffersTheRewardedAdAndNeverDrags) {
         }
         Release(p);
         EXPECT_EQ(adShows, row.ready ? std::vector<std::string>{"REWARDED item_unlock"} : std::vector<std::string>{});
+        // A press with nothing to watch says so instead of doing nothing.
+        EXPECT_EQ(toasts, row.ready ? std::vector<std::string>{}
+                                    : std::vector<std::string>{"No ads available at the moment, try again later"});
         EXPECT_EQ(hideTuts, 1);
         EXPECT_TRUE(DataTutorial::tutDragItem().value());
         EXPECT_EQ(button(1)->isLock(), !row.earned);
