@@ -12,6 +12,7 @@
 #include "game/CharacterManager.h"
 #include "game/GameManager.h"
 #include "game/shell/DataTutorial.h"
+#include "sdk/KorvelAdsSdk.h"
 #include "tween/DelayedCall.h"
 
 using Korvel::Framework::StaticBus;
@@ -34,6 +35,25 @@ void UIGameplay::OnFirstFrame() {
     if (_btnBack) _btnBack->onClick.Add(Engine::Listener<>::Bind(this, &UIGameplay::BtnBack_Onclick));
     _listening = true;
     if (HandTut* hand = _handTut.get()) hand->sceneObject()->SetActive(!Game::DataTutorial::tutDragItem().value());
+}
+
+void UIGameplay::OnFrame() {
+    MonoCached::OnFrame();
+    // A full-screen ad takes the phone's screen and sound; the stage goes
+    // quiet under it and comes back where it was once the ad is gone. The
+    // sources' own mute is used, so the volumes that mute and solo set stay
+    // untouched.
+    const bool adUp = Korvel::KorvelAdsSdk::IsShowingFullScreenAd();
+    if (adUp != _stageSilencedForAd) SetStageSilenced(adUp);
+}
+
+void UIGameplay::SetStageSilenced(bool silenced) {
+    _stageSilencedForAd = silenced;
+    GameManager* conductor = GameManager::hasInstance() ? GameManager::instance() : nullptr;
+    if (!conductor) return;
+    for (const Engine::Handle<Character>& handle : conductor->characters())
+        if (Character* character = handle.get())
+            if (Engine::AudioSource* source = character->audioSource().get()) source->SetMute(silenced);
 }
 
 void UIGameplay::OnDestroying() {

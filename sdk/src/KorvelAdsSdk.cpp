@@ -124,6 +124,8 @@ bool KorvelAdsSdk::GrantsRewardWithoutAd(const std::string& placement) { return 
 
 bool KorvelAdsSdk::IsRewardedReady() { return s_adsManager && s_adsManager->IsRewardedReady(); }
 
+bool KorvelAdsSdk::IsShowingFullScreenAd() { return s_adsManager && s_adsManager->IsShowingFullScreen(); }
+
 bool KorvelAdsSdk::IsInterstitialReady() { return s_adsManager && s_adsManager->IsInterstitialReady(); }
 
 bool KorvelAdsSdk::IsBlockAds(const std::string& placement) { return RemoteConfig::CONFIG->IsBlockAds(placement); }

@@ -25,6 +25,7 @@
 #include "engine/StoredSettings.h"
 #include "engine/Time.h"
 #include "engine/World.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
@@ -69,7 +70,7 @@ using Korvel::Framework::StaticBus;
 // Every show answered at once.
 class FakeAds : public Korvel::IAdsManager {
 public:
-    bool rewardedReady = true, reward = true;
+    bool rewardedReady = true, reward = true, fullScreen = false;
     int interstitialShows = 0, rewardedShows = 0;
     void ShowInterstitial(std::function<void()> onClosed) override {
         ++interstitialShows;
@@ -87,6 +88,7 @@ public:
     void ReloadBanner() override {}
     void ShowMREC(Korvel::AdsViewPosition) override {}
     void HideMREC() override {}
+    bool IsShowingFullScreen() override { return fullScreen; }
 };
 
 Korvel::LogValue ValueOf(const Korvel::KeyValues& values, const std::string& key) {
@@ -237,6 +239,7 @@ protected:
             Engine::RectTransform* rect = Engine::RectTransform::Ensure(object);
             rect->SetSizeDelta({120, 160});
             rect->SetPosition(Engine::Canvas::ScreenToWorld({140.f + 200.f * i, 250}));
+            object->AddComponent<Engine::AudioSource>();
             Character* performer = object->AddComponent<Character>();
             Engine::SceneObject* hit = Engine::SceneObject::Create("Hit", object);
             Engine::RectTransform::Ensure(hit)->SetSizeDelta({120, 160});
@@ -716,6 +719,30 @@ TEST_F(TrayTest, ASoundDroppedAgainDuringTheResetEndsOnExactlyThePerformerItWasD
             }
         }
     }
+}
+
+TEST_F(TrayTest, AFullScreenAdSilencesTheStageUntilItClosesAndLeavesMuteAsThePlayerSetIt) {
+    StartGame(Mode::Normal);
+    DropOn(0, PerformerPoint(0));
+    DropOn(1, PerformerPoint(1));
+    Frames(2);  // the first sound's clip has started
+    performers[1]->OnMute(true);
+    std::vector<float> gains;
+    for (Character* p : performers) gains.push_back(p->audioSource()->effectiveGain());
+    ASSERT_EQ(gains[0], 1);
+    ASSERT_EQ(gains[1], 0);
+
+    ads->fullScreen = true;
+    Frame();
+    for (Character* p : performers) EXPECT_EQ(p->audioSource()->effectiveGain(), 0);
+    performers[1]->OnMute(false);  // what plays under the ad stays silent
+    Frame();
+    EXPECT_EQ(performers[1]->audioSource()->effectiveGain(), 0);
+    performers[1]->OnMute(true);
+
+    ads->fullScreen = false;
+    Frame();
+    for (size_t i = 0; i < performers.size(); ++i) EXPECT_EQ(performers[i]->audioSource()->effectiveGain(), gains[i]) << i;
 }
 
 TEST_F(TrayTest, BackHidesTheScreenAndPostsBack) {

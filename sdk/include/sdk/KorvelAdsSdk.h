@@ -40,6 +40,8 @@ public:
     static bool IsBlockAds(const std::string& placement);
     static bool IsBannerOKToShow();
     static bool IsInterstitialReady();
+    // A full-screen ad of any kind is up (the game goes quiet under it).
+    static bool IsShowingFullScreenAd();
     static void ShowBanner();
     static void HideBanner();
     static void ReloadBanner();
