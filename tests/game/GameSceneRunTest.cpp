@@ -290,15 +290,27 @@ TEST(GameSceneRunTest, FreshPlayerSessionThenASecondRunWithoutTheHand) {
     EXPECT_EQ(againA.Differences(againB, HAND_PATH), 0);
 }
 
+// The version of the lock list the game ships with. A player folder that has
+// it applied keeps its stored locks; a fresh one gets the built-in rows.
+int BuiltInLockListVersion() {
+    const Json list = Json::parse(ReadText(fs::path(GAME_CONTENT_DIR) / "templates" / "RemoteCsvItem.json"));
+    return list.at("template").at("components").at(0).at("fields").at("_versionDefault");
+}
+
+// A player whose lock list (applied earlier) left Brown behind an ad.
+void StoreBrownLocked(const fs::path& session) {
+    WithSessionData(session, [] {
+        Game::DataItemAds::Get("Normal_Brown").isAds = true;
+        Game::DataItemAds::versionLocal().SetValue(BuiltInLockListVersion());
+        Game::DataItemAds::Save();
+    });
+}
+
 TEST(GameSceneRunTest, ALockedSoundOpensWithAnEarnedRewardAndStaysOpen) {
     const fs::path session = fs::path(GAME_SCENE_SHOTS_DIR) / "locked";
     fs::remove_all(session);
     fs::create_directories(session);
-    // The player's stored locks say Brown waits behind an ad.
-    WithSessionData(session, [] {
-        Game::DataItemAds::Get("Normal_Brown").isAds = true;
-        Game::DataItemAds::Save();
-    });
+    StoreBrownLocked(session);
     // The game's content with a stand-in ad network whose rewarded ad counts
     // down for a second and then closes by itself, as if watched to the end.
     const fs::path content = session / "content";
@@ -387,10 +399,7 @@ TEST(GameSceneRunTest, AKillAfterAnEarnedRewardKeepsTheUnlockAndTheFinishedTutor
     const fs::path session = fs::path(GAME_SCENE_SHOTS_DIR) / "killed";
     fs::remove_all(session);
     fs::create_directories(session);
-    WithSessionData(session, [] {
-        Game::DataItemAds::Get("Normal_Brown").isAds = true;
-        Game::DataItemAds::Save();
-    });
+    StoreBrownLocked(session);
     const fs::path content = session / "content";
     fs::copy(GAME_CONTENT_DIR, content, fs::copy_options::recursive);
     fs::create_directories(content / "resources/Platform");

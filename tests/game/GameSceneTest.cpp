@@ -10,8 +10,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/App.h"
 #include "engine/Component.h"
@@ -151,6 +156,15 @@ bool IsWithin(const Engine::SceneObject* object, const Engine::SceneObject* ance
 }
 
 bool Shown(const Engine::Component* c) { return c && c->sceneObject()->activeInHierarchy(); }
+
+using Json = nlohmann::json;
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 class GameSceneTest : public ::testing::Test {
 protected:
@@ -357,6 +371,22 @@ TEST_F(GameSceneTest, EachModeFillsTheTrayWithItsTwentySoundsAllWithinReach) {
         }
         // A first play: the hand shows how to drag.
         EXPECT_TRUE(Shown(gameplay->handTut().get()));
+        // A fresh install: the built-in lock list is in force from the first
+        // frame, with a padlock on each sound it locks; the hand's sound is free.
+        const Json list = Json::parse(ReadText(fs::path(GAME_CONTENT_DIR) / "templates" / "RemoteCsvItem.json"));
+        std::map<std::string, bool> builtIn;
+        for (const Json& row : list.at("template").at("components").at(0).at("fields").at("configs"))
+            builtIn[row.at("itemID")] = row.at("isAds");
+        int locked = 0;
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            const std::string& skin = (*configs)[i].skin;
+            ASSERT_TRUE(builtIn.count(skin)) << skin;
+            EXPECT_EQ(buttons[i]->isLock(), builtIn[skin]) << skin;
+            EXPECT_EQ(buttons[i]->lockMarker()->activeSelf(), builtIn[skin]) << skin;
+            locked += builtIn[skin];
+        }
+        EXPECT_GT(locked, 0);
+        EXPECT_FALSE(buttons.front()->isLock());
 
         // Every performer takes a drop on its body, and only there.
         for (size_t i = 0; i < PERFORMERS; ++i) {
