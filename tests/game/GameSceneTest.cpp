@@ -25,6 +25,7 @@
 #include "engine/FieldVisitor.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/ObjectTemplate.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
@@ -335,6 +336,10 @@ TEST_F(GameSceneTest, EachModeFillsTheTrayWithItsTwentySoundsAllWithinReach) {
     const ModeCase cases[] = {{"Normal", Mode::Normal, true, "normal"},
                               {"Horror", Mode::Horror, false, "horror"},
                               {"Vesko", Mode::Vesko, true, "normal"}};
+    // The game brings the lock list in with the splash, which this test skips.
+    ASSERT_NE(Engine::Instantiate(Engine::Resources::LoadAsset<Engine::ObjectTemplate>("templates/RemoteCsvItem")),
+              nullptr);
+    Frames(1);
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.button);
         Click(std::string("Canvas/Home/Screen/") + c.button);
@@ -371,8 +376,8 @@ TEST_F(GameSceneTest, EachModeFillsTheTrayWithItsTwentySoundsAllWithinReach) {
         }
         // A first play: the hand shows how to drag.
         EXPECT_TRUE(Shown(gameplay->handTut().get()));
-        // A fresh install: the built-in lock list is in force from the first
-        // frame, with a padlock on each sound it locks; the hand's sound is free.
+        // A fresh install: the built-in lock list is in force, with a padlock
+        // on each sound it locks; the hand's sound is free.
         const Json list = Json::parse(ReadText(fs::path(GAME_CONTENT_DIR) / "templates" / "RemoteCsvItem.json"));
         std::map<std::string, bool> builtIn;
         for (const Json& row : list.at("template").at("components").at(0).at("fields").at("configs"))

@@ -8,6 +8,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "game/shell/DataItemAds.h"
+#include "game/shell/KeptAcrossSceneChanges.h"
 #include "sdk/RemoteConfig.h"
 
 namespace Game {
@@ -93,6 +94,9 @@ void RemoteCsvItem::BindFields(Engine::FieldVisitor& v) {
     v.Field("configs", configs);
 }
 
-void RegisterRemoteCsvTypes() { Engine::ComponentRegistry::Register<RemoteCsvItem>(); }
+void RegisterRemoteCsvTypes() {
+    Engine::ComponentRegistry::Register<RemoteCsvItem>();
+    Engine::ComponentRegistry::Register<KeptAcrossSceneChanges>();
+}
 
 }  // namespace Game

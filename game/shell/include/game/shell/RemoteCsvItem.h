@@ -45,7 +45,7 @@ public:
     std::vector<Config> configs;
 };
 
-// Registers the remote lists with the content loader.
+// Registers the remote lists, and what keeps them across scene changes, with the content loader.
 void RegisterRemoteCsvTypes();
 
 }  // namespace Game
