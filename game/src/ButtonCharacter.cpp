@@ -90,6 +90,8 @@ void ButtonCharacter::OnPointerDown(const Engine::PointerEventData&) {
             [self, skin](bool rewarded) {
                 if (!rewarded) return;
                 Game::DataItemAds::Get(skin).isAds = false;
+                // Stored at once: what the player earned must not wait for a clean exit.
+                Game::DataItemAds::TrySave();
                 if (ButtonCharacter* button = self.get()) {
                     button->_isLock = false;
                     button->SetLockShown(false);
