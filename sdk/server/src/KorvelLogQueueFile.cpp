@@ -20,11 +20,10 @@ constexpr const char* CALLS = "calls";
 bool IsWebAddress(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
 
 void KeepAside(const std::string& path, const std::string& problem) {
-    const std::string aside = path + ".damaged";
-    std::error_code ec;
-    std::filesystem::rename(path, aside, ec);
+    std::string error;
+    const bool kept = Engine::SetAsideDamaged(path, &error);
     Engine::Log::Warning("KorvelLog: pending calls in " + path + " are unreadable (" + problem + "); " +
-                         (ec ? "the file could not be moved aside: " + ec.message() : "kept as " + aside) +
+                         (kept ? "kept as " + path + ".damaged" : "the file could not be moved aside: " + error) +
                          ", starting with an empty queue");
 }
 
