@@ -365,7 +365,7 @@ TEST_F(GameSceneTest, EachModeFillsTheTrayWithItsTwentySoundsAllWithinReach) {
             EXPECT_EQ(PerformerAt(Engine::RectTransform::Of(body)->screenCenter()), performer) << i;
         }
 
-        for (const char* path : {"Canvas/Stage/Speaker 1", "Canvas/Stage/Speaker 2", "Canvas/Stage/TurningLight",
+        for (const char* path : {"Canvas/Stage/Speakers/Speaker 1", "Canvas/Stage/Speakers/Speaker 2", "Canvas/Stage/TurningLight",
                                  "Canvas/Stage/FlickerLight"})
             EXPECT_EQ(Find(path)->activeInHierarchy(), c.decorated) << path;
         const std::string set = std::string("sprites/backgrounds/") + c.backgrounds + "/";
