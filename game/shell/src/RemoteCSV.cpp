@@ -46,29 +46,17 @@ Engine::Routine RemoteCSV::LoadCSV() {
     if (url.empty()) url = _urlDefault;
     auto request = Engine::WebRequest::Get(url);
     request->SetRequestHeader("Content-Type", CONTENT_TYPE);
+    // A longer answer ends the transfer as it arrives and fails the download.
+    request->SetMaxBodyBytes(MAX_CSV_BYTES);
     request->Send();
     _request = request;
     _loading = true;
-    // The answer is watched frame by frame so that one too long to be a list
-    // is cut off early instead of filling memory.
-    bool oversized = false;
-    while (!request->isDone()) {
-        if (request->text().size() > MAX_CSV_BYTES) {
-            oversized = true;
-            request->Abort();
-            break;
-        }
-        co_await Engine::NextFrame();
-    }
+    co_await Engine::WaitUntilDone(request);
     _loading = false;
     _request.reset();
-    oversized = oversized || request->text().size() > MAX_CSV_BYTES;
 
     bool succeeded = false;
-    if (oversized) {
-        Engine::Log::Warning("RemoteCSV: " + url + " answered more than " + std::to_string(MAX_CSV_BYTES) +
-                             " bytes; the list is ignored");
-    } else if (request->result() != Engine::WebResult::Success) {
+    if (request->result() != Engine::WebResult::Success) {
         Engine::Log::Debug("RemoteCSV: " + url + " failed: " + request->error());
     } else if (!request->text().empty()) {
         ParseCSV(request->text());

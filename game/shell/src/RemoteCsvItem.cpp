@@ -65,6 +65,7 @@ int RemoteCsvItem::_versionRemote() const { return Korvel::RemoteConfig::CONFIG-
 void RemoteCsvItem::ParseCSV(const std::string& data) {
     configs.clear();
     ForEachLine(data, [this](std::string_view line) {
+        if (line.empty()) return true;  // its one group has an empty skin
         const std::vector<std::string_view> fields = SplitFields(line);
         for (size_t j = 0; j < fields.size(); j += 3) {
             if (fields[j].empty()) continue;

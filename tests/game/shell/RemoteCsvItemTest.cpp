@@ -281,6 +281,9 @@ TEST_F(RemoteCsvItemTest, TheListsTextIsReadByItsRules) {
         {"a later row for the same skin wins", "skin_c,true,x\nskin_c,false,x\n",
          {{"skin_a", true}, {"skin_b", false}, {"skin_c", false}}},
         {"binary bytes change nothing", binary, {{"skin_a", true}, {"skin_b", false}, {"skin_c", false}}},
+        {"a list right at the size cap is read",
+         "skin_c,true,x" + std::string(RemoteCsvItem::MAX_CSV_BYTES - 13, '\n'),
+         {{"skin_a", true}, {"skin_b", false}, {"skin_c", true}}},
     };
     AuthoredList* list = PlaceList({{"skin_a", true}, {"skin_b", false}, {"skin_c", false}});
     int version = BUILT_IN_VERSION;
