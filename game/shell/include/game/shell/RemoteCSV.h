@@ -24,9 +24,9 @@ namespace Game {
 // The built-in list is applied on the first frame when the applied version is
 // older. Each remote-configuration load compares the announced version with
 // both the applied and the built-in one and downloads only when it is newer
-// than both. A failed download is retried `_reloadAttempMax` times in all,
+// than both. A failed download is retried up to `_reloadAttempMax` times,
 // `_reloadInterval` seconds of real time apart; the count is never reset, so
-// later failures wait for the next remote-configuration load.
+// once it is used up each remote-configuration load gets a single attempt.
 class RemoteCSV : public Engine::Component {
     ENGINE_COMPONENT(Game.RemoteCSV)
 
