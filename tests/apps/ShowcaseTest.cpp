@@ -5,7 +5,7 @@
 // rich-text labels and one skeleton in two skins. The run happens in its own
 // process, so every proof is read from outside: the log, the exit status and
 // the pixels of the screenshots. The screenshots are kept under the build
-// folder (tests/engine/showcase/) for a person to look at.
+// folder (tests/apps/showcase/) for a person to look at.
 
 #include <gtest/gtest.h>
 
