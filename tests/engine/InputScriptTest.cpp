@@ -161,7 +161,7 @@ TEST(InputScriptLoad, ParseErrorsInAFileCarryItsPath) {
 }
 
 TEST(InputScriptLoad, ShippedScriptsParse) {
-    const std::filesystem::path dir = std::filesystem::path(__FILE__).parent_path() / "../../content/scripts";
+    const std::filesystem::path dir = std::filesystem::path(TEST_CONTENT_DIR) / "../../../content/scripts";
     ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
