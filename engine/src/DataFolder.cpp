@@ -19,30 +19,30 @@
 #include <unistd.h>
 #include <vector>
 
-#if !defined(BEATSTAGE_APP_ID) || !defined(BEATSTAGE_APP_NAME) || !defined(BEATSTAGE_VERSION)
-#error "the engine is built with BEATSTAGE_APP_ID, BEATSTAGE_APP_NAME and BEATSTAGE_VERSION defined"
-#endif
-
 extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace Engine {
 
-const std::string& AppInfo::identifier() {
-    static const std::string s_value = BEATSTAGE_APP_ID;
-    return s_value;
+namespace {
+struct Identity {
+    std::string identifier, productName, version;
+};
+Identity& TheIdentity() {
+    static Identity s_identity;
+    return s_identity;
+}
+}  // namespace
+
+void AppInfo::SetIdentity(const std::string& identifier, const std::string& productName,
+                          const std::string& version) {
+    TheIdentity() = Identity{identifier, productName, version};
 }
 
-const std::string& AppInfo::version() {
-    static const std::string s_value = BEATSTAGE_VERSION;
-    return s_value;
-}
-
-const std::string& AppInfo::productName() {
-    static const std::string s_value = BEATSTAGE_APP_NAME;
-    return s_value;
-}
+const std::string& AppInfo::identifier() { return TheIdentity().identifier; }
+const std::string& AppInfo::version() { return TheIdentity().version; }
+const std::string& AppInfo::productName() { return TheIdentity().productName; }
 
 namespace {
 
@@ -78,13 +78,23 @@ std::string Absolute(const std::string& path) {
     return p.string();
 }
 
+// A program that set no identity (a tool, a benchmark) still gets a folder of
+// its own, named after its executable, rather than one shared by all of them.
+std::string FolderName() {
+    if (!AppInfo::identifier().empty()) return AppInfo::identifier();
+    std::error_code ec;
+    const std::string program = fs::read_symlink("/proc/self/exe", ec).filename().string();
+    return ec || program.empty() ? "unnamed-app" : program;
+}
+
 std::string Choose() {
     if (!s_override.empty()) return Absolute(s_override);
     std::string fromEnv = Env("BEATSTAGE_DATA_DIR");
     if (!fromEnv.empty()) return Absolute(fromEnv);
+    const std::string name = FolderName();
     std::string xdg = Env("XDG_DATA_HOME");
-    if (!xdg.empty() && fs::path(xdg).is_absolute()) return Absolute(xdg + "/" + AppInfo::identifier());
-    return Absolute(HomeFolder() + "/.local/share/" + AppInfo::identifier());
+    if (!xdg.empty() && fs::path(xdg).is_absolute()) return Absolute(xdg + "/" + name);
+    return Absolute(HomeFolder() + "/.local/share/" + name);
 }
 
 bool IsAllowedScheme(const std::string& url) {

@@ -1,5 +1,7 @@
 #include "engine/WebRequest.h"
 
+#include "engine/DataFolder.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -9,13 +11,6 @@
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
-
-#ifndef BEATSTAGE_APP_NAME
-#define BEATSTAGE_APP_NAME "beatstage"
-#endif
-#ifndef BEATSTAGE_VERSION
-#define BEATSTAGE_VERSION "0"
-#endif
 
 namespace Engine {
 
@@ -292,7 +287,9 @@ struct WebRequestAccess {
         set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request._maxBodyBytes));
         set(CURLOPT_NOSIGNAL, 1L);
         set(CURLOPT_ACCEPT_ENCODING, "");
-        set(CURLOPT_USERAGENT, BEATSTAGE_APP_NAME "/" BEATSTAGE_VERSION);
+        // libcurl copies the string. Without an identity no user agent is sent.
+        if (!AppInfo::productName().empty())
+            set(CURLOPT_USERAGENT, (AppInfo::productName() + "/" + AppInfo::version()).c_str());
         set(CURLOPT_WRITEFUNCTION, &WebRequestAccess::OnBody);
         set(CURLOPT_WRITEDATA, static_cast<void*>(&request));
         set(CURLOPT_XFERINFOFUNCTION, &WebRequestAccess::OnProgress);

@@ -27,10 +27,10 @@ std::string Quote(const std::string& s) {
     return q + "'";
 }
 
-// Runs the game binary with the given arguments; the test's own fixed strings
-// make up the command line.
-RunResult RunGame(const std::string& args) {
-    std::string cmd = Quote(BEATSTAGE_BINARY) + " " + args + " 2>&1";
+// Runs the game binary with the given arguments, after `envPrefix` (an `env`
+// command line) when given; the test's own fixed strings make up the command line.
+RunResult RunGame(const std::string& args, const std::string& envPrefix = "") {
+    std::string cmd = (envPrefix.empty() ? "" : envPrefix + " ") + Quote(BEATSTAGE_BINARY) + " " + args + " 2>&1";
     RunResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -87,6 +87,7 @@ TEST_F(AppTest, CommandLineErrorsAndHelp) {
         const char* says;
     } cases[] = {
         {"--help", 0, "--headless"},
+        {"--version", 0, EXPECTED_VERSION_LINE "\n"},
         {"--frames", 2, "--frames needs a value"},
         {"--frames many", 2, "not a valid number"},
         {"--bogus", 2, "unknown argument '--bogus'"},
@@ -135,6 +136,15 @@ TEST_F(AppTest, MalformedSceneNamesTheFileAndPlaceAndExitsNonZero) {
     EXPECT_EQ(field.status, 1) << field.output;
     EXPECT_NE(field.output.find("Typo.json"), std::string::npos) << field.output;
     EXPECT_NE(field.output.find("colour"), std::string::npos) << field.output;
+}
+
+// The engine knows no app: the binary hands it its identity, which names the
+// default data folder.
+TEST_F(AppTest, WithoutADataDirTheDataFolderIsNamedAfterTheApp) {
+    RunResult r = RunGame("--headless --frames 3",
+                          "env -u BEATSTAGE_DATA_DIR -u XDG_DATA_HOME HOME=" + Quote(_dir.string()));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(fs::exists(_dir / ".local" / "share" / EXPECTED_APP_ID / "settings.json")) << r.output;
 }
 
 TEST_F(AppTest, QuitRunsSavesSoStoredSettingsExistAfterARun) {

@@ -48,9 +48,11 @@ protected:
         ::unsetenv("BEATSTAGE_DATA_DIR");
         ::unsetenv("XDG_DATA_HOME");
         ::setenv("HOME", (_root / "home").c_str(), 1);
+        AppInfo::SetIdentity("com.example.datafoldertest", "datafoldertest", "1.0");
         DataFolder::ResetForTests();
     }
     void TearDown() override {
+        AppInfo::SetIdentity("", "", "");
         DataFolder::ResetForTests();
         fs::remove_all(_root);
     }
@@ -69,7 +71,6 @@ TEST_F(DataFolderTest, ResolutionOrder) {
     std::string xdg = (_root / "xdg").string();
     std::string home = (_root / "home").string();
     const std::string& id = AppInfo::identifier();
-    ASSERT_FALSE(id.empty());
 
     EXPECT_EQ(DataFolder::path(), home + "/.local/share/" + id);
 
@@ -96,6 +97,14 @@ TEST_F(DataFolderTest, ResolutionOrder) {
 
     for (const auto& folder : {home + "/.local/share/" + id, xdg + "/" + id, fromEnv, fromOverride})
         EXPECT_TRUE(fs::is_directory(folder)) << folder;
+}
+
+// The engine has no identity of its own: a program that set none must not
+// write into a folder shared with every other such program.
+TEST_F(DataFolderTest, WithoutAnIdentityTheFolderIsNamedAfterTheProgram) {
+    AppInfo::SetIdentity("", "", "");
+    const std::string program = fs::read_symlink("/proc/self/exe").filename().string();
+    EXPECT_EQ(DataFolder::path(), (_root / "home" / ".local" / "share" / program).string());
 }
 
 TEST_F(DataFolderTest, RelativeOverrideBecomesAbsolute) {

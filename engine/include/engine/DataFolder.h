@@ -4,10 +4,17 @@
 
 namespace Engine {
 
-// The app's identity as the build defines it.
+// The app's identity. The engine knows no app of its own: the application
+// sets its identity at start-up, before anything reads it (the data folder,
+// the window title, --version, the web requests' user agent).
 class AppInfo {
 public:
+    // Meant to be called once, before the frame loop and any other thread
+    // start; the references the readers handed out stay valid.
+    static void SetIdentity(const std::string& identifier, const std::string& productName,
+                            const std::string& version);
     // Reverse-domain id, also the data folder's name ("com.example.app").
+    // Empty until SetIdentity.
     static const std::string& identifier();
     static const std::string& version();
     static const std::string& productName();
@@ -18,7 +25,8 @@ class DataFolder {
 public:
     // First of: the override (--data-dir), $BEATSTAGE_DATA_DIR,
     // $XDG_DATA_HOME/<identifier>, $HOME/.local/share/<identifier>. Empty or
-    // relative XDG values are ignored, as XDG asks. The result is absolute and
+    // relative XDG values are ignored, as XDG asks. Without an identity the
+    // last two are named after the executable. The result is absolute and
     // the folder is created when first resolved. The reference stays valid for
     // the whole run, even after SetOverride.
     static const std::string& path();
