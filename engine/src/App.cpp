@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +111,20 @@ std::string DefaultContentDir() {
 #endif
 }
 
+// The platform's focus and pause changes and the scripts' stand-ins for them
+// reach the game the same way, once per change.
+void ChangePause(bool paused) {
+    if (Application::isPaused() == paused) return;
+    ApplicationControl::SetPaused(paused);
+    World::instance().SendPause(paused);
+}
+
+void ChangeFocus(bool focused) {
+    if (Application::isFocused() == focused) return;
+    ApplicationControl::SetFocused(focused);
+    World::instance().SendFocus(focused);
+}
+
 // A session that ended with some of the player's data not written must not
 // look like a clean one to whoever started it.
 constexpr int EXIT_UNSAVED_FILES = 3;
@@ -150,7 +165,7 @@ void App::Start() {
     if (!_options.dataDir.empty()) DataFolder::SetOverride(_options.dataDir);
     if (_options.seed) Random::InitState(*_options.seed);
 
-    bool virtualClock = _options.headless || _options.fixedStep > 0;
+    bool virtualClock = (_options.headless && !_options.realClock) || _options.fixedStep > 0;
     TimeControl::Reset();
     TimeControl::UseVirtualClock(virtualClock, _options.fixedStep > 0 ? _options.fixedStep : 1.0f / 60.0f);
     ApplicationControl::Reset();
@@ -162,6 +177,8 @@ void App::Start() {
         cb.resolveTarget = [](std::string_view path) { return App::Locate(path); };
         cb.screenshot = [](const std::string& file) { ScreenCapture::CaptureToFile(file); };
         cb.quit = [] { Application::Quit(); };
+        cb.focus = [](bool focused) { ChangeFocus(focused); };
+        cb.pause = [](bool paused) { ChangePause(paused); };
         cb.onError = [](const std::string& message) { Log::Error(message); };
         _script = std::make_unique<InputScriptPlayer>(std::move(script), std::move(cb));
     }
@@ -182,22 +199,16 @@ void App::Start() {
 
 bool App::Frame() {
     if (!_started || _stop) return false;
+    const double previousStart = _frameStart;
     _frameStart = Seconds();
+    if (_framesRun > 0) _worstFrameSeconds = std::max(_worstFrameSeconds, _frameStart - previousStart);
     World& world = World::instance();
 
     InputFeed::BeginFrame();
     PlatformEvents events;
     events.quit = [] { Application::Quit(); };
-    events.pause = [&](bool paused) {
-        if (Application::isPaused() == paused) return;
-        ApplicationControl::SetPaused(paused);
-        world.SendPause(paused);
-    };
-    events.focus = [&](bool focused) {
-        if (Application::isFocused() == focused) return;
-        ApplicationControl::SetFocused(focused);
-        world.SendFocus(focused);
-    };
+    events.pause = ChangePause;
+    events.focus = ChangeFocus;
     _backend->PollEvents(events);
     Screen::SetSize(_backend->width(), _backend->height());
 
@@ -254,6 +265,10 @@ void App::Pace() {
 void App::Shutdown() {
     if (_shutdown) return;
     _shutdown = true;
+    if (_options.reportFrames) {
+        std::printf("frames %ld worst_frame_ms=%.1f\n", _framesRun, _worstFrameSeconds * 1000.0);
+        std::fflush(stdout);
+    }
     if (_started) World::instance().Quit();
     AudioSystem::Shutdown();  // finishes the WAV of an offline render
     StoredSettings::Save();
