@@ -45,12 +45,42 @@ using Korvel::ServerLogger;
 using Korvel::Core::Pref::RemotePref;
 namespace message = com::korvel::sdk::message;
 
+bool OpensslAvailable() { return std::string(OPENSSL_EXECUTABLE).size() > 0 && std::filesystem::exists(OPENSSL_EXECUTABLE); }
+
+// A throwaway authority and a server certificate it signed for `names`
+// (subjectAltName entries such as "DNS:localhost,IP:127.0.0.1"), made for one
+// test in its own folder so no key ever lives in the repository.
+struct TestCertificates {
+    std::filesystem::path authority, key, certificate;
+};
+
+TestCertificates MakeCertificates(const std::filesystem::path& folder, const std::string& names) {
+    const auto q = [](const std::filesystem::path& p) { return "'" + p.string() + "'"; };
+    const std::string openssl = std::string("'") + OPENSSL_EXECUTABLE + "'";
+    const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
+    TestCertificates made{folder / "authority.pem", folder / "server.key", folder / "server.pem"};
+    std::ofstream(folder / "names.ext") << "subjectAltName=" << names << "\n";
+    const std::vector<std::string> commands = {
+        openssl + " req -x509" + ec + " -keyout " + q(folder / "authority.key") + " -out " + q(made.authority) +
+            " -days 2 -subj /CN=session-test-authority -addext basicConstraints=critical,CA:TRUE"
+            " -addext keyUsage=critical,keyCertSign",
+        openssl + " req" + ec + " -keyout " + q(made.key) + " -out " + q(folder / "server.csr") + " -subj /CN=session-test",
+        openssl + " x509 -req -in " + q(folder / "server.csr") + " -CA " + q(made.authority) + " -CAkey " +
+            q(folder / "authority.key") + " -CAcreateserial -days 2 -extfile " + q(folder / "names.ext") + " -out " +
+            q(made.certificate),
+    };
+    for (const auto& command : commands)
+        if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) throw std::runtime_error("failed: " + command);
+    return made;
+}
+
 bool NodeAvailable() { return std::string(NODE_EXECUTABLE).size() > 0 && std::filesystem::exists(NODE_EXECUTABLE); }
 
 // The reference service as a child process; its stdin takes control lines.
 class SessionServer {
 public:
-    SessionServer(const std::filesystem::path& folder, int port) : _out(folder / "events.jsonl") {
+    SessionServer(const std::filesystem::path& folder, int port, const std::vector<std::string>& extra = {})
+        : _out(folder / "events.jsonl") {
         if (!std::filesystem::exists(SESSION_SERVER_NODE_PATH))
             throw std::runtime_error("socket.io is not installed in " SESSION_SERVER_NODE_PATH
                                      "; run scripts/install-deps.sh --test");
@@ -63,6 +93,7 @@ public:
         std::vector<std::string> args = {NODE_EXECUTABLE, SESSION_SERVER_SCRIPT, "--port", std::to_string(port),
                                          "--out", _out.string(), "--data", (folder / "store.json").string(),
                                          "--control"};
+        args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -181,17 +212,18 @@ protected:
         std::filesystem::remove_all(_folder, ignored);
     }
 
-    SessionServer& Start(int port = 0) {
+    SessionServer& Start(int port = 0, const std::vector<std::string>& extra = {}) {
         _server.reset();
-        _server = std::make_unique<SessionServer>(_folder, port);
+        _server = std::make_unique<SessionServer>(_folder, port, extra);
         return *_server;
     }
 
-    ServerLogger* MakeClient(const std::string& address) {
+    ServerLogger* MakeClient(const std::string& address, const std::string& caFile = "") {
         Engine::SceneObject* object = Engine::SceneObject::Create(ServerLogger::OBJECT_NAME);
         object->SetActive(false);
         auto* logger = object->AddComponent<ServerLogger>();
         logger->serverAddress = address;
+        logger->caFile = caFile;
         logger->userProperties = std::vector<std::string>{"level"};
         object->SetActive(true);
         return logger;
@@ -444,6 +476,51 @@ TEST_F(SessionClientTest, AnUnreachableServiceIsReportedOnceThenRetriedQuietly) 
     EXPECT_EQ(warnings, 1);
     client->Log("while offline", {"a", 1});
     EXPECT_EQ(client->socketManager->bufferedCount(), 1u);
+}
+
+TEST_F(SessionClientTest, SecureServiceIsTrustedOnlyThroughItsAuthorityAndItsName) {
+    if (!OpensslAvailable()) GTEST_SKIP() << "openssl is not installed; scripts/install-deps.sh --test installs it";
+    struct Case {
+        const char* what;
+        const char* names;   // in the server's certificate
+        bool giveAuthority;  // the test authority as the client's CA file
+        bool connects;
+    } cases[] = {
+        {"its authority given", "DNS:localhost,IP:127.0.0.1", true, true},
+        {"only the system store", "DNS:localhost,IP:127.0.0.1", false, false},
+        {"a certificate for another host", "DNS:elsewhere.test", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::lock_guard lock(_mutex);
+            _lines.clear();
+        }
+        const std::filesystem::path folder = _folder / (std::string("tls-") + std::to_string(&c - cases));
+        std::filesystem::create_directories(folder);
+        const TestCertificates certificates = MakeCertificates(folder, c.names);
+        SessionServer& server =
+            Start(0, {"--tls-key", certificates.key.string(), "--tls-cert", certificates.certificate.string()});
+        ServerLogger* client = MakeClient("https://localhost:" + std::to_string(server.port()),
+                                          c.giveAuthority ? certificates.authority.string() : "");
+        if (c.connects) {
+            EXPECT_TRUE(WaitForEvents("init_session", 1));
+            EXPECT_TRUE(StepUntil([&] { return client->IsConnected(); }));
+        } else {
+            int errors = 0;
+            StepFrame();  // the manager starts on the first frame
+            client->socketManager->On(Korvel::SocketIo::ConnectionEventType::Error, [&](const std::string&) { ++errors; });
+            ASSERT_TRUE(StepUntil([&] { return errors >= 2; })) << "it keeps trying";
+            EXPECT_FALSE(client->IsConnected());
+            EXPECT_TRUE(server.Events("connect").empty()) << "no session over an unverified peer";
+            bool named = false;
+            for (const auto& line : Lines(Engine::LogLevel::Warning)) named |= line.find("certificate verify failed") != std::string::npos;
+            EXPECT_TRUE(named);
+        }
+        Restart();
+        _server.reset();
+        std::filesystem::remove(_folder / "events.jsonl");
+    }
 }
 
 }  // namespace
