@@ -129,6 +129,9 @@ void ChangeFocus(bool focused) {
 // look like a clean one to whoever started it.
 constexpr int EXIT_UNSAVED_FILES = 3;
 
+// Six frames at 60 a second: a hitch anyone sees.
+constexpr double SLOW_FRAME_SECONDS = 0.1;
+
 bool ReportUnsavedFiles() {
     std::vector<std::string> unsaved = UnsavedFiles::list();
     if (unsaved.empty()) return false;
@@ -201,7 +204,20 @@ bool App::Frame() {
     if (!_started || _stop) return false;
     const double previousStart = _frameStart;
     _frameStart = Seconds();
-    if (_framesRun > 0) _worstFrameSeconds = std::max(_worstFrameSeconds, _frameStart - previousStart);
+    if (_framesRun > 0 && _options.reportFrames) {
+        const double took = _frameStart - previousStart;
+        if (took > _worstFrameSeconds) {
+            _worstFrameSeconds = took;
+            _worstFrame = _framesRun - 1;
+        }
+        // Each hitch a player would notice is named as it happens, so a run can
+        // tell a scene load from a stall while a service is away.
+        if (took >= SLOW_FRAME_SECONDS) {
+            std::printf("slow_frame %ld ms=%.1f at_s=%.2f\n", _framesRun - 1, took * 1000.0, _frameStart - _firstFrameStart);
+            std::fflush(stdout);
+        }
+    }
+    if (_framesRun == 0) _firstFrameStart = _frameStart;
     World& world = World::instance();
 
     InputFeed::BeginFrame();
@@ -266,7 +282,8 @@ void App::Shutdown() {
     if (_shutdown) return;
     _shutdown = true;
     if (_options.reportFrames) {
-        std::printf("frames %ld worst_frame_ms=%.1f\n", _framesRun, _worstFrameSeconds * 1000.0);
+        std::printf("frames %ld worst_frame_ms=%.1f worst_frame=%ld\n", _framesRun, _worstFrameSeconds * 1000.0,
+                    _worstFrame);
         std::fflush(stdout);
     }
     if (_started) World::instance().Quit();

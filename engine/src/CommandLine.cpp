@@ -97,8 +97,9 @@ Options:
       --seed N          seed the shared random generator (for replayable sessions)
       --report-startup  print "first_frame rss_kb=N" when the first frame is on screen
                         (used by the startup benchmark)
-      --report-frames   print "frames N worst_frame_ms=X" at quit: the longest time
-                        between two frame starts on the real clock, whatever the clock
+      --report-frames   print "slow_frame F ms=X at_s=T" for each frame that took 100 ms
+                        or more and "frames N worst_frame_ms=X worst_frame=F" at quit:
+                        times between frame starts on the real clock, whatever the clock
 
 Exit status: 0 on a clean quit, 1 on bad content or a failed start, 2 on bad arguments.
 )";

@@ -354,6 +354,32 @@ TEST_F(SessionClientTest, AfterALostServiceItReconnectsSendsTheAppSessionThenWha
     EXPECT_EQ(lost, 1);
 }
 
+TEST_F(SessionClientTest, TheAppSessionGoesAheadOfWhatWaitsEvenWhenTheDeviceIdComesLate) {
+    // On a device the id answers on a later frame; whatever was kept or sent
+    // meanwhile must reach the service after the app session that says who sends it.
+    std::vector<std::function<void(const std::string&)>> pending;
+    ServerLogger::SetDeviceIdSource([&](auto answer) { pending.push_back(answer); });
+    SessionServer& server = Start();
+    ServerLogger* client = MakeClient(server.address());
+    StepFrame();
+    client->Log("kept", {"n", 0});
+    ASSERT_TRUE(StepUntil([&] { return client->IsConnected() && !pending.empty(); }));
+    client->Log("held", {"n", 1});
+    for (int i = 0; i < 20; ++i) {
+        StepFrame();
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_TRUE(server.Events("log").empty()) << "nothing goes before the app session";
+    pending.back()("device-1");
+    ASSERT_TRUE(WaitForEvents("log", 2));
+    std::vector<std::string> order;
+    for (const auto& e : server.Events())
+        if (e["event"] != "connect") order.push_back(e["event"].get<std::string>() + (e["arg"].contains("n") ? e["arg"]["n"].get<std::string>() : ""));
+    EXPECT_EQ(order, (std::vector<std::string>{"init_session", "log0", "log1"}));
+    client->Log("after", {"n", 2});
+    EXPECT_TRUE(WaitForEvents("log", 3)) << "once it is out, emits go straight on";
+}
+
 TEST_F(SessionClientTest, AnUnreachableServiceIsReportedOnceThenRetriedQuietly) {
     // A port nobody listens on: take a free one and let it go.
     int port = 0;
