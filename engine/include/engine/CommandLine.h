@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/PrintableText.h"
+
 namespace Engine {
 
 // How a run of the program is set up from its command line.
 struct RunOptions {
     bool headless = false;         // no window; offscreen drawing; virtual clock
     float fixedStep = 0;           // > 0: virtual clock with this frame duration
+    float fixedStepJitter = 0;     // > 0: virtual frames vary by up to this fraction (seeded by `seed`)
     long frames = -1;              // quit after this many frames (-1: run until closed)
     double seconds = -1;           // quit after this much real (or virtual) time
     std::string script;            // input script to replay
@@ -28,9 +31,11 @@ struct RunOptions {
     bool version = false;
 };
 
+// The message quotes the argument as given; control bytes in it are escaped so
+// printing the message cannot play tricks on the terminal.
 class UsageError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit UsageError(const std::string& message) : std::runtime_error(PrintableText(message)) {}
 };
 
 // Throws UsageError with a message that names the bad argument.
