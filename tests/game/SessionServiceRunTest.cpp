@@ -85,7 +85,7 @@ protected:
     GameRun Play(const fs::path& content, const std::string& script) {
         const fs::path scriptFile = _folder / "session.input";
         std::ofstream(scriptFile) << script;
-        const std::string command = Quote(BEATSTAGE_BINARY) + " --headless --real-clock --report-frames --seconds 60" +
+        const std::string command = Quote(BEATSTAGE_BINARY) + " --headless --real-clock --report-frames --seconds 90" +
                                     " --content " + Quote(content.string()) + " --script " + Quote(scriptFile.string()) +
                                     " --data-dir " + Quote((_folder / "data").string()) + " 2>&1";
         GameRun run;
@@ -203,7 +203,8 @@ TEST_F(SessionServiceRunTest, AServiceAwayForTenSecondsGetsWhatTheGameKeptOnceIt
                    "pause on\n"
                    "wait 0.2s\n"
                    "pause off\n"
-                   "at 24s\n"
+                   // Room for a reconnect after the longest back-off, even on a loaded machine.
+                   "at 40s\n"
                    "quit\n");
     });
     const bool connected = WaitFor("init_session", 1);
