@@ -52,6 +52,9 @@ private:
     long _framesRun = 0;
     bool _started = false, _shutdown = false, _stop = false;
     double _frameStart = 0;
+    double _worstFrameSeconds = 0;  // longest start-to-start time on the real clock
+    long _worstFrame = -1;          // the frame that took it
+    double _firstFrameStart = 0;
     std::function<void()> _afterClock, _draw;
 };
 
