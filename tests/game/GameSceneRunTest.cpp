@@ -66,11 +66,12 @@ struct GameRun {
     std::string output;
 };
 
-GameRun RunGame(const std::string& script, const fs::path& dataDir, const fs::path& wav,
+// `script` is a file of content/scripts, or a path of the test's own.
+GameRun RunGame(const fs::path& script, const fs::path& dataDir, const fs::path& wav,
               const fs::path& content = GAME_CONTENT_DIR) {
     std::string command = Quote(BEATSTAGE_BINARY) + " --headless --fixed-step 0.016666666666666666" +
                           " --frames 900 --seed 7 --content " + Quote(content.string()) + " --script " +
-                          Quote(std::string(GAME_SCRIPTS_DIR) + "/" + script) + " --data-dir " +
+                          Quote((fs::path(GAME_SCRIPTS_DIR) / script).string()) + " --data-dir " +
                           Quote(dataDir.string());
     if (!wav.empty()) command += " --audio-out " + Quote(wav.string());
     command += " 2>&1";
@@ -90,6 +91,25 @@ std::string ReadText(const fs::path& file) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The game's content with the stand-ins' settings asset replaced: a folder of
+// links to the assembled content (so it costs nothing to make) plus the asset.
+fs::path ContentWithStandIns(const fs::path& folder, const std::string& standInFields) {
+    const fs::path content = folder / "content";
+    fs::remove_all(content);
+    const fs::path source = GAME_CONTENT_DIR;
+    fs::create_directories(content);
+    for (const auto& entry : fs::recursive_directory_iterator(source)) {
+        const fs::path target = content / fs::relative(entry.path(), source);
+        if (entry.is_directory()) fs::create_directories(target);
+        else fs::create_symlink(entry.path(), target);
+    }
+    const fs::path asset = content / "resources/Platform/Platform.StandInSettings.json";
+    fs::create_directories(asset.parent_path());
+    fs::remove(asset);
+    std::ofstream(asset) << R"({"type": "Platform.StandInSettings", "fields": )" << standInFields << "}";
+    return content;
 }
 
 // A screenshot's pixels.
@@ -321,6 +341,62 @@ TEST(GameSceneRunTest, ALockedSoundOpensWithAnEarnedRewardAndStaysOpen) {
     // The unlock was stored for good.
     WithSessionData(session, [] { EXPECT_FALSE(Game::DataItemAds::Get("Normal_Brown").isAds); });
 }
+
+// Quitting must end with status 0 whatever is still pending: ad reloads
+// waiting out their back-off after failed loads, and the reset's staggered
+// empty-outs. Each case quits by script at its frame (60 a second).
+struct QuitCase {
+    const char* name;
+    const char* standIns;  // fields of the stand-ins' settings asset
+    bool resetFirst;       // play two sounds, then reset at frame 300
+    int quitFrame;
+    const char* logShows;  // a line that shows the case's state was reached, or ""
+};
+
+void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.name; }
+
+class GameQuitTest : public testing::TestWithParam<QuitCase> {};
+
+TEST_P(GameQuitTest, QuitsCleanly) {
+    const QuitCase& c = GetParam();
+    const fs::path session = fs::path(GAME_SCENE_SHOTS_DIR) / "quit" / c.name;
+    fs::remove_all(session);
+    fs::create_directories(session);
+    const fs::path content = ContentWithStandIns(session, c.standIns);
+    std::string script;
+    if (c.resetFirst)
+        script = "at 90\nclick Canvas/Home/Screen/Normal\n"
+                 "at 180\ndrag 381 538 \"Canvas/Stage/Performers/Performer 5/Hit\" 10\n"
+                 "at 210\ndrag 603 538 \"Canvas/Stage/Performers/Performer 2/Hit\" 10\n"
+                 "at 300\nclick Canvas/Gameplay/Screen/Reset\n";
+    script += "at " + std::to_string(c.quitFrame) + "\nquit\n";
+    std::ofstream(session / "quit.input") << script;
+
+    const GameRun run = RunGame(session / "quit.input", session, {}, content);
+    fs::remove_all(content);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(ReadText(session / "log.txt").find(c.logShows), std::string::npos) << c.logShows;
+}
+
+constexpr const char* DEFAULT_ADS = R"({"adNetwork": {}})";
+constexpr const char* NO_FILL = R"({"adNetwork": {"fillRate": 0}})";
+constexpr const char* RETRYING = "load failed (no fill), retry";
+constexpr const char* PLAYING = "eventName=play";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GameQuitTest,
+    testing::Values(QuitCase{"no_fill_at_2s", NO_FILL, false, 120, RETRYING},
+                    QuitCase{"no_fill_at_3s", NO_FILL, false, 180, RETRYING},
+                    QuitCase{"half_fill_at_3s", R"({"adNetwork": {"fillRate": 0.5}})", false, 180, RETRYING},
+                    QuitCase{"interstitial_unit_failing_at_3s",
+                             R"({"adNetwork": {"failLoadUnits": ["local-interstitial"]}})", false, 180,
+                             "interstitial load failed"},
+                    QuitCase{"no_fill_during_gameplay", NO_FILL, true, 420, RETRYING},
+                    QuitCase{"reset_then_0_1s", DEFAULT_ADS, true, 306, PLAYING},
+                    QuitCase{"reset_then_0_2s", DEFAULT_ADS, true, 312, PLAYING},
+                    QuitCase{"reset_then_0_3s", DEFAULT_ADS, true, 318, PLAYING},
+                    QuitCase{"reset_then_0_4s", DEFAULT_ADS, true, 324, PLAYING}),
+    [](const testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 
