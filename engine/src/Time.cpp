@@ -1,12 +1,12 @@
 #include "engine/Time.h"
 
 #include <algorithm>
-#include <chrono>
+
+#include "engine/WallClock.h"
 
 namespace Engine {
 
 namespace {
-using Clock = std::chrono::steady_clock;
 
 struct TimeState {
     float delta = 0, unscaledDelta = 0, scale = 1, fixedDelta = 0.02f, maxDelta = 1.0f / 3.0f;
@@ -16,7 +16,7 @@ struct TimeState {
     bool virtualClock = false;
     float virtualFrame = 1.0f / 60.0f;
     bool started = false;
-    Clock::time_point start = Clock::now(), last = start;
+    double start = WallClock::MachineSeconds(), last = start;
     int fixedStepsThisFrame = 0;
 };
 TimeState& S() {
@@ -33,7 +33,7 @@ double time() { return S().time; }
 double unscaledTime() { return S().unscaled; }
 double realtimeSinceStartup() {
     if (S().virtualClock) return S().unscaled;
-    return std::chrono::duration<double>(Clock::now() - S().start).count();
+    return WallClock::MachineSeconds() - S().start;
 }
 float timeScale() { return S().scale; }
 void SetTimeScale(float scale) { S().scale = std::max(0.0f, scale); }
@@ -53,10 +53,12 @@ void Reset() {
     S() = TimeState{};
     S().virtualClock = virt;
     S().virtualFrame = frame;
+    WallClockControl::Follow(virt, 0);
 }
 void UseVirtualClock(bool on, float frameSeconds) {
     S().virtualClock = on;
     if (frameSeconds > 0) S().virtualFrame = frameSeconds;
+    WallClockControl::Follow(on, S().unscaled);
 }
 float virtualFrameSeconds() { return S().virtualFrame; }
 
@@ -67,17 +69,18 @@ void BeginFrame() {
         // The first frame has no previous one to measure against.
         s.started = true;
         real = s.virtualClock ? s.virtualFrame : 0.0f;
-        s.last = Clock::now();
+        s.last = WallClock::MachineSeconds();
     } else if (s.virtualClock) {
         real = s.virtualFrame;
     } else {
-        Clock::time_point now = Clock::now();
-        real = std::chrono::duration<float>(now - s.last).count();
+        const double now = WallClock::MachineSeconds();
+        real = static_cast<float>(now - s.last);
         s.last = now;
     }
     ++s.frame;
     s.unscaledDelta = real;
     s.unscaled += real;
+    WallClockControl::Follow(s.virtualClock, s.unscaled);
     s.delta = std::min(real, s.maxDelta) * s.scale;
     s.time += s.delta;
     s.fixedStepsThisFrame = 0;

@@ -23,12 +23,14 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/DataFolder.h"
 #include "engine/Log.h"
+#include "engine/WallClock.h"
 #include "engine/World.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/Texture.h"
@@ -66,11 +68,12 @@ struct GameRun {
     std::string output;
 };
 
-// `script` is a file of content/scripts, or a path of the test's own.
+// `script` is a file of content/scripts, or a path of the test's own;
+// `environment` is put before the command ("NAME=value ...").
 GameRun RunGame(const fs::path& script, const fs::path& dataDir, const fs::path& wav,
-              const fs::path& content = GAME_CONTENT_DIR) {
-    std::string command = Quote(BEATSTAGE_BINARY) + " --headless --fixed-step 0.016666666666666666" +
-                          " --frames 900 --seed 7 --content " + Quote(content.string()) + " --script " +
+              const fs::path& content = GAME_CONTENT_DIR, const std::string& environment = {}, int frames = 900) {
+    std::string command = environment + " " + Quote(BEATSTAGE_BINARY) + " --headless --fixed-step 0.016666666666666666" +
+                          " --frames " + std::to_string(frames) + " --seed 7 --content " + Quote(content.string()) + " --script " +
                           Quote((fs::path(GAME_SCRIPTS_DIR) / script).string()) + " --data-dir " +
                           Quote(dataDir.string());
     if (!wav.empty()) command += " --audio-out " + Quote(wav.string());
@@ -340,6 +343,46 @@ TEST(GameSceneRunTest, ALockedSoundOpensWithAnEarnedRewardAndStaysOpen) {
 
     // The unlock was stored for good.
     WithSessionData(session, [] { EXPECT_FALSE(Game::DataItemAds::Get("Normal_Brown").isAds); });
+}
+
+// A scripted run repeats exactly however fast the machine's clock runs: the
+// install age behind ad pacing comes from the virtual clock's date too. Past
+// 22 s of game time a second drop would bring up an interstitial if the
+// install looked older than 300 s, which a clock running a thousand times
+// fast makes it within a third of a second.
+TEST(GameSceneRunTest, AFastWallClockChangesNothingOnTheVirtualClock) {
+    const fs::path root = fs::path(GAME_SCENE_SHOTS_DIR) / "wall-clock";
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const fs::path script = root / "late-drop.input";
+    std::ofstream(script) << "at 90\nclick Canvas/Home/Screen/Normal\n"
+                             "at 180\ndrag 381 538 \"Canvas/Stage/Performers/Performer 5/Hit\" 10\n"
+                             "at 1340\ndrag 603 538 \"Canvas/Stage/Performers/Performer 2/Hit\" 10\n"
+                             "at 1360\nscreenshot late-drop.png\nat 1365\nquit\n";
+    struct Run {
+        const char* name;
+        std::string environment;
+        GameRun result;
+    };
+    Run runs[] = {{"as-is", {}, {}},
+                  {"fast-clock", std::string(Engine::WallClock::RATE_VARIABLE) + "=1000", {}}};
+    std::vector<std::thread> threads;
+    for (Run& run : runs) {
+        const fs::path session = root / run.name;
+        fs::create_directories(session);
+        threads.emplace_back([&run, session, script] {
+            run.result = RunGame(script, session, session / "sound.wav", GAME_CONTENT_DIR, run.environment, 1400);
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    for (const Run& run : runs) ASSERT_EQ(run.result.status, 0) << run.name << "\n" << run.result.output;
+
+    const fs::path a = root / runs[0].name, b = root / runs[1].name;
+    for (const char* file : {"late-drop.png", "sound.wav"}) {
+        ASSERT_TRUE(fs::exists(a / file)) << file;
+        EXPECT_TRUE(ReadText(a / file) == ReadText(b / file)) << file << " differs under a fast wall clock";
+    }
+    EXPECT_EQ(ReadText(b / "log.txt").find("Show Interstitial"), std::string::npos);
 }
 
 // Quitting must end with status 0 whatever is still pending: ad reloads
