@@ -380,9 +380,11 @@ TEST(GameSceneRunTest, AFastWallClockChangesNothingOnTheVirtualClock) {
     fs::remove_all(root);
     fs::create_directories(root);
     const fs::path script = root / "late-drop.input";
+    // A small window keeps the 1,400 frames cheap; its tray sits where the
+    // default window's does at half the scale.
     std::ofstream(script) << "at 90\nclick Canvas/Home/Screen/Normal\n"
-                             "at 180\ndrag 381 538 \"Canvas/Stage/Performers/Performer 5/Hit\" 10\n"
-                             "at 1340\ndrag 603 538 \"Canvas/Stage/Performers/Performer 2/Hit\" 10\n"
+                             "at 180\ndrag 190 269 \"Canvas/Stage/Performers/Performer 5/Hit\" 10\n"
+                             "at 1340\ndrag 301 269 \"Canvas/Stage/Performers/Performer 2/Hit\" 10\n"
                              "at 1360\nscreenshot late-drop.png\nat 1365\nquit\n";
     struct Run {
         const char* name;
@@ -396,7 +398,7 @@ TEST(GameSceneRunTest, AFastWallClockChangesNothingOnTheVirtualClock) {
         const fs::path session = root / run.name;
         fs::create_directories(session);
         threads.emplace_back([&run, session, script] {
-            run.result = RunGame(script.string(), session, session / "sound.wav", GAME_CONTENT_DIR, " --frames 1400",
+            run.result = RunGame(script.string(), session, session / "sound.wav", GAME_CONTENT_DIR, " --frames 1400 --size 640x360",
                                  run.environment);
         });
     }
