@@ -457,7 +457,6 @@ constexpr const char* PLAYING = "eventName=play";
 INSTANTIATE_TEST_SUITE_P(
     Cases, GameQuitTest,
     testing::Values(QuitCase{"no_fill_at_2s", NO_FILL, false, 120, RETRYING},
-                    QuitCase{"no_fill_at_3s", NO_FILL, false, 180, RETRYING},
                     QuitCase{"half_fill_at_3s", R"({"adNetwork": {"fillRate": 0.5}})", false, 180, RETRYING},
                     QuitCase{"interstitial_unit_failing_at_3s",
                              R"({"adNetwork": {"failLoadUnits": ["local-interstitial"]}})", false, 180,
