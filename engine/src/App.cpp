@@ -153,6 +153,7 @@ void App::Start() {
     bool virtualClock = _options.headless || _options.fixedStep > 0;
     TimeControl::Reset();
     TimeControl::UseVirtualClock(virtualClock, _options.fixedStep > 0 ? _options.fixedStep : 1.0f / 60.0f);
+    if (virtualClock) TimeControl::SetVirtualFrameJitter(_options.fixedStepJitter, _options.seed.value_or(0));
     ApplicationControl::Reset();
     InputFeed::Reset();
 
