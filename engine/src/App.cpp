@@ -333,13 +333,21 @@ void App::Shutdown() {
         std::fflush(stdout);
     }
     if (_started) World::instance().Quit();
+    if (_stopServices) {
+        try {
+            _stopServices();
+        } catch (const std::exception& e) {
+            Log::Error(std::string("stopping services failed: ") + e.what());
+        }
+    }
     AudioSystem::Shutdown();  // finishes the WAV of an offline render
     StoredSettings::Save();
     WebRequests::Shutdown();
     _backend.reset();
 }
 
-int App::Main(int argc, char** argv, const std::function<void()>& registerComponents) {
+int App::Main(int argc, char** argv, const std::function<void()>& registerComponents,
+               std::function<void()> stopServices) {
     std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "beatstage";
     RunOptions options;
     try {
@@ -364,6 +372,7 @@ int App::Main(int argc, char** argv, const std::function<void()>& registerCompon
     RegisterRigidbody2DComponents();
     if (registerComponents) registerComponents();
     App app(options);
+    app.SetStopServices(std::move(stopServices));
     try {
         app.Start();
         while (app.Frame()) {
