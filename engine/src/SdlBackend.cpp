@@ -161,6 +161,7 @@ private:
 std::unique_ptr<Backend> Backend::CreateWindowed(const std::string& title, int width, int height) {
     return std::make_unique<WindowBackend>(title, width, height);
 }
+void Backend::SetScaledCopies(bool on) { SdlDrawContext::SetCopiesEnabled(on); }
 std::unique_ptr<Backend> Backend::CreateHeadless(int width, int height) {
     return std::make_unique<HeadlessBackend>(width, height);
 }
