@@ -70,7 +70,22 @@ void ClipTriangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c,
     ClipSide(pong, ping, [&](const SDL_Vertex& v) { return right - v.position.x; });
     ClipSide(ping, pong, [&](const SDL_Vertex& v) { return v.position.y - area.y; });
     ClipSide(pong, ping, [&](const SDL_Vertex& v) { return bottom - v.position.y; });
+    // Cut corners keep to the triangle's own texture range (rounding must not
+    // reach past it), and slivers thinner than a pixel's area are left out:
+    // the rasteriser divides by a triangle's area and reads texels far away
+    // for a sliver.
+    const float uMin = std::min({a.tex_coord.x, b.tex_coord.x, c.tex_coord.x});
+    const float uMax = std::max({a.tex_coord.x, b.tex_coord.x, c.tex_coord.x});
+    const float vMin = std::min({a.tex_coord.y, b.tex_coord.y, c.tex_coord.y});
+    const float vMax = std::max({a.tex_coord.y, b.tex_coord.y, c.tex_coord.y});
+    for (SDL_Vertex& v : ping) {
+        v.tex_coord.x = std::clamp(v.tex_coord.x, uMin, uMax);
+        v.tex_coord.y = std::clamp(v.tex_coord.y, vMin, vMax);
+    }
     for (size_t i = 1; i + 1 < ping.size(); ++i) {
+        const SDL_FPoint p = ping[0].position, q = ping[i].position, r = ping[i + 1].position;
+        const float twiceArea = (q.x - p.x) * (r.y - p.y) - (r.x - p.x) * (q.y - p.y);
+        if (std::fabs(twiceArea) < 2.0f) continue;
         out.push_back(ping[0]);
         out.push_back(ping[i]);
         out.push_back(ping[i + 1]);
@@ -245,12 +260,14 @@ void SdlDrawContext::DrawGeometry(const Texture* texture, std::span<const Textur
     }
     if (texture && _software && copiesEnabled && DrawAsCopy(*texture, material, vertices, indices)) return;
     if (t) {
-        // Textured triangles reaching outside the drawing area are cut to it
-        // first: the software rasteriser misbehaves on corners far off screen.
+        // Textured triangles reaching far outside the screen (more than a
+        // screen's width or height past an edge) are cut to it first: SDL's
+        // software rasteriser reads outside the texture for corners that far
+        // off. Nearer ones go as they are, so rectangles stay rectangles.
         const SDL_FRect area = DrawArea();
         const bool inside = std::all_of(_vertices.begin(), _vertices.end(), [&](const SDL_Vertex& v) {
-            return v.position.x >= area.x && v.position.y >= area.y && v.position.x <= area.x + area.w &&
-                   v.position.y <= area.y + area.h;
+            return v.position.x >= area.x - area.w && v.position.y >= area.y - area.h &&
+                   v.position.x <= area.x + 2 * area.w && v.position.y <= area.y + 2 * area.h;
         });
         if (!inside) {
             _clipped.clear();
@@ -270,14 +287,7 @@ void SdlDrawContext::DrawGeometry(const Texture* texture, std::span<const Textur
     else SDL_RenderGeometry(_renderer, t, _vertices.data(), count, indices.data(), static_cast<int>(drawn));
 }
 
-SDL_FRect SdlDrawContext::DrawArea() const {
-    SDL_FRect area{0, 0, static_cast<float>(_w), static_cast<float>(_h)};
-    if (!_clips.empty()) {
-        const Rect r = _clips.back().Intersect({0, 0, area.w, area.h});
-        area = {r.x, r.y, r.w, r.h};
-    }
-    return area;
-}
+SDL_FRect SdlDrawContext::DrawArea() const { return {0, 0, static_cast<float>(_w), static_cast<float>(_h)}; }
 
 // A quad that is an upright rectangle of one colour, showing an upright
 // rectangle of its texture, is drawn as a copy: at its own size straight from
@@ -288,11 +298,22 @@ bool SdlDrawContext::DrawAsCopy(const Texture& texture, Material material, std::
     if (v.size() != 4 || indices.size() != 6 || !std::equal(indices.begin(), indices.end(), QUAD)) return false;
     for (int i = 1; i < 4; ++i)
         if (!(v[i].color == v[0].color)) return false;
+    // Upright within rounding: placing through transforms leaves corners a
+    // hair apart, far less than a pixel or a texel.
+    constexpr float PIXEL_SLACK = 1e-3f, TEXEL_SLACK = 1e-6f;
+    const auto near = [](float a, float b, float slack) { return std::fabs(a - b) <= slack; };
     const float x0 = v[0].position.x, y0 = v[0].position.y, x1 = v[2].position.x, y1 = v[2].position.y;
-    if (v[1].position.x != x1 || v[1].position.y != y0 || v[3].position.x != x0 || v[3].position.y != y1) return false;
+    if (!near(v[1].position.x, x1, PIXEL_SLACK) || !near(v[1].position.y, y0, PIXEL_SLACK) ||
+        !near(v[3].position.x, x0, PIXEL_SLACK) || !near(v[3].position.y, y1, PIXEL_SLACK))
+        return false;
     if (!(x1 > x0) || !(y1 > y0)) return false;
+    // Copies are for what is about the screen's size and on it; the rest is cut as triangles.
+    const float fw = static_cast<float>(_w), fh = static_cast<float>(_h);
+    if (x0 < -fw || y0 < -fh || x1 > 2 * fw || y1 > 2 * fh) return false;
     const float u0 = v[0].uv.x, t0 = v[0].uv.y, u1 = v[2].uv.x, t1 = v[2].uv.y;
-    if (v[1].uv.x != u1 || v[1].uv.y != t0 || v[3].uv.x != u0 || v[3].uv.y != t1) return false;
+    if (!near(v[1].uv.x, u1, TEXEL_SLACK) || !near(v[1].uv.y, t0, TEXEL_SLACK) || !near(v[3].uv.x, u0, TEXEL_SLACK) ||
+        !near(v[3].uv.y, t1, TEXEL_SLACK))
+        return false;
     if (!(u1 > u0) || !(t1 > t0)) return false;
     const int tw = texture.width(), th = texture.height();
     // Whole texels and whole pixels cut as the software renderer cuts a
