@@ -1,6 +1,7 @@
 #include "game/GameContentTypes.h"
 
 #include "framework/core/UIPopupRootSetter.h"
+#include "framework/ui/FeedbackTypes.h"
 #include "game/GameModelTypes.h"
 #include "game/Home.h"
 #include "game/PoolController.h"
@@ -14,6 +15,7 @@ void RegisterGameContentTypes() {
     Skeleton::RegisterSkeletonContent();
     Korvel::RegisterSdkComponents();
     Korvel::Framework::RegisterPopupRootTypes();
+    Korvel::Framework::RegisterFeedbackTypes();
     RegisterGameModelTypes();
     RegisterStageTypes();
     RegisterTrayTypes();
