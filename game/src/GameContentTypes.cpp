@@ -1,6 +1,7 @@
 #include "game/GameContentTypes.h"
 
 #include "framework/core/UIPopupRootSetter.h"
+#include "framework/ui/AudioTypes.h"
 #include "framework/ui/FeedbackTypes.h"
 #include "game/GameModelTypes.h"
 #include "game/Home.h"
@@ -16,6 +17,7 @@ void RegisterGameContentTypes() {
     Korvel::RegisterSdkComponents();
     Korvel::Framework::RegisterPopupRootTypes();
     Korvel::Framework::RegisterFeedbackTypes();
+    Korvel::Framework::RegisterAudioTypes();
     RegisterGameModelTypes();
     RegisterStageTypes();
     RegisterTrayTypes();
