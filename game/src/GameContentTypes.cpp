@@ -3,6 +3,7 @@
 #include "framework/core/UIPopupRootSetter.h"
 #include "framework/ui/AudioTypes.h"
 #include "framework/ui/FeedbackTypes.h"
+#include "framework/ui/SceneButtons.h"
 #include "game/GameModelTypes.h"
 #include "game/Home.h"
 #include "game/PoolController.h"
@@ -18,6 +19,7 @@ void RegisterGameContentTypes() {
     Korvel::Framework::RegisterPopupRootTypes();
     Korvel::Framework::RegisterFeedbackTypes();
     Korvel::Framework::RegisterAudioTypes();
+    Korvel::Framework::RegisterSceneLoaderTypes();
     RegisterGameModelTypes();
     RegisterStageTypes();
     RegisterTrayTypes();
