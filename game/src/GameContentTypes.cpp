@@ -10,6 +10,7 @@
 #include "game/StageTypes.h"
 #include "game/TrayTypes.h"
 #include "game/TutorialManager.h"
+#include "game/shell/RemoteCsvItem.h"
 #include "sdk/SdkComponents.h"
 #include "skeleton/SkeletonContent.h"
 
@@ -26,4 +27,5 @@ void RegisterGameContentTypes() {
     RegisterHomeTypes();
     RegisterTutorialTypes();
     RegisterEffectPoolTypes();
+    Game::RegisterRemoteCsvTypes();
 }
