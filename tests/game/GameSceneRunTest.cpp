@@ -620,8 +620,11 @@ TEST(GameSceneRunTest, TheSplashFadesIntoTheGameAndANotchKeepsEveryControlClearW
     const fs::path session = fs::path(GAME_SCENE_SHOTS_DIR) / "notch";
     fs::remove_all(session);
     fs::create_directories(session);
+    // The first tray button is locked, and the player already holds a newer
+    // lock list than the built-in one, which would otherwise set the locks.
     WithSessionData(session, [] {
         Game::DataItemAds::Get("Normal_Black").isAds = true;
+        Game::DataItemAds::versionLocal().SetValue(1000);
         Game::DataItemAds::Save();
     });
     // No rewarded ad is ready in time, so the locked button's press leaves
