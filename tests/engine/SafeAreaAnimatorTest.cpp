@@ -7,6 +7,9 @@
 
 #include "engine/Animator.h"
 #include "engine/CommandLine.h"
+#include "engine/Content.h"
+#include "engine/Log.h"
+#include "engine/Resources.h"
 #include "engine/SceneObject.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
@@ -153,6 +156,34 @@ TEST_F(AnimatorClipTest, UnscaledAnimatorGoesOnWhileTheGameIsPaused) {
     Engine::World::instance().Step();
     EXPECT_EQ(scaled->GetComponent<Engine::CanvasGroup>()->alpha, 0);
     EXPECT_NEAR(real->GetComponent<Engine::CanvasGroup>()->alpha, 0.1f, 1e-5f);
+}
+
+TEST(AnimatorContentTest, BadClipsAreRefusedWithAMessageNamingTheClip) {
+    Engine::RegisterAnimatorComponents();
+    Engine::Content::SetRoot(TEST_CONTENT_DIR);
+    std::vector<std::string> errors;
+    const int sink = Engine::Log::AddSink([&](Engine::LogLevel level, std::string_view text) {
+        if (level == Engine::LogLevel::Error) errors.emplace_back(text);
+    });
+    struct Case {
+        const char* asset;
+        const char* says;
+    } cases[] = {
+        {"animators/KeysOutOfOrder", "clip \"Show\", tracks[0].keys[1]: times must be numbers in increasing order"},
+        {"animators/ColourOfThreeValues", "clip \"Tint\", tracks[0].keys[0]: value must be [r, g, b, a]"},
+        {"animators/NoKeys", "clip \"Move\", tracks[0]: needs at least one key"},
+    };
+    for (const Case& c : cases) {
+        errors.clear();
+        EXPECT_EQ(Engine::Resources::LoadAsset<Engine::AnimatorController>(c.asset), nullptr) << c.asset;
+        ASSERT_FALSE(errors.empty()) << c.asset;
+        EXPECT_NE(errors.back().find(c.says), std::string::npos) << errors.back();
+    }
+    const auto* good = Engine::Resources::LoadAsset<Engine::AnimatorController>("animators/Good");
+    ASSERT_NE(good, nullptr);
+    EXPECT_EQ(good->clips[0].tracks[0].keys[1].value, (std::vector<float>{10, 5}));
+    Engine::Log::RemoveSink(sink);
+    Engine::Resources::UnloadAll();
 }
 
 }  // namespace
