@@ -27,6 +27,8 @@ struct RunOptions {
     ScreenInsets safeArea;         // pixels a simulated notch takes off each edge
     std::optional<uint32_t> seed;  // seeds the shared random generator
     bool reportStartup = false;    // print "first_frame rss_kb=N" once the first frame is shown
+    bool realClock = false;        // headless, but on the real clock at 60 frames a second
+    bool reportFrames = false;     // print the longest frame-to-frame time at quit
     bool help = false;
     bool version = false;
 };
