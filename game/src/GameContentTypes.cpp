@@ -1,6 +1,9 @@
 #include "game/GameContentTypes.h"
 
 #include "framework/core/UIPopupRootSetter.h"
+#include "framework/ui/AudioTypes.h"
+#include "framework/ui/FeedbackTypes.h"
+#include "framework/ui/SceneButtons.h"
 #include "game/GameModelTypes.h"
 #include "game/Home.h"
 #include "game/PoolController.h"
@@ -15,6 +18,9 @@ void RegisterGameContentTypes() {
     Skeleton::RegisterSkeletonContent();
     Korvel::RegisterSdkComponents();
     Korvel::Framework::RegisterPopupRootTypes();
+    Korvel::Framework::RegisterFeedbackTypes();
+    Korvel::Framework::RegisterAudioTypes();
+    Korvel::Framework::RegisterSceneLoaderTypes();
     RegisterGameModelTypes();
     RegisterStageTypes();
     RegisterTrayTypes();

@@ -716,3 +716,95 @@ TEST(GameSceneRunTest, ANewerLockListAnnouncedAtStartIsDownloadedAndApplied) {
 }  // namespace
 
 #endif
+
+namespace {
+
+// Mean of the red, green and blue values over a box.
+double Brightness(const Shot& shot, Box b) {
+    double sum = 0;
+    int n = 0;
+    for (int y = b.y0; y < b.y1; ++y)
+        for (int x = b.x0; x < b.x1; ++x, ++n) {
+            int r = 0, g = 0, bl = 0;
+            shot.Share(Box{x, y, x + 1, y + 1}, [&](int pr, int pg, int pb) {
+                r = pr, g = pg, bl = pb;
+                return true;
+            });
+            sum += (r + g + bl) / 3.0;
+        }
+    return n ? sum / n : 0;
+}
+
+bool Width(Box b) { return b.x1 > b.x0; }
+
+}  // namespace
+
+TEST(GameSceneRunTest, TheSplashFadesIntoTheGameAndANotchKeepsEveryControlClearWhilePressesShrink) {
+    const fs::path session = fs::path(GAME_SCENE_SHOTS_DIR) / "notch";
+    fs::remove_all(session);
+    fs::create_directories(session);
+    // The first tray button is locked, and the player already holds a newer
+    // lock list than the built-in one, which would otherwise set the locks.
+    WithSessionData(session, [] {
+        Game::DataItemAds::Get("Normal_Black").isAds = true;
+        Game::DataItemAds::versionLocal().SetValue(1000);
+        Game::DataItemAds::Save();
+    });
+    // No rewarded ad is ready in time, so the locked button's press leaves
+    // the stage in view instead of covering it with an ad.
+    const fs::path content = session / "content";
+    fs::copy(GAME_CONTENT_DIR, content, fs::copy_options::recursive);
+    fs::create_directories(content / "resources/Platform");
+    std::ofstream(content / "resources/Platform/Platform.StandInSettings.json")
+        << R"({"type": "Platform.StandInSettings",
+               "fields": {"adNetwork": {"loadLatencySeconds": 100}}})";
+    // 120 px cut off on the left (a notch), 60 on the right, 40 at the top, 30 at the bottom.
+    const int LEFT = 120, RIGHT = 60, W = 1280;
+    const GameRun run = RunGame((fs::path(TEST_CONTENT_DIR) / "feedback/notch-press-fade.input").string(), session,
+                                {}, content, " --safe-area 120,40,60,30");
+    fs::remove_all(content);
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    const Shot covered(session / "fade-covered.png"), uncovering(session / "fade-uncovering.png"),
+        home(session / "home.png"), gameplay(session / "gameplay.png"), backHeld(session / "back-held.png"),
+        backSlidOff(session / "back-slid-off.png"), trayHeld(session / "tray-held.png");
+    for (const Shot* shot : {&covered, &uncovering, &home, &gameplay, &backHeld, &backSlidOff, &trayHeld})
+        ASSERT_TRUE(shot->ok()) << shot->name();
+
+    // The cover hides the splash's logo, and lifts off the home screen's title gradually.
+    const Box LOGO{600, 320, 680, 400}, WHOLE{0, 0, W, 720};
+    EXPECT_LT(covered.Share(LOGO, Warm), 0.01);
+    const double coverLight = Brightness(covered, TITLE), halfway = Brightness(uncovering, TITLE),
+                 shown = Brightness(home, TITLE);
+    EXPECT_GT(halfway, coverLight + 5);
+    EXPECT_LT(halfway, shown - 5);
+    EXPECT_GT(Brightness(covered, WHOLE), 10);  // the cover colour, not an empty frame
+
+    // Nothing the player presses lies under the notch or the right edge's cut.
+    const Box HOME_LEFT{0, 300, 640, 520}, PLAY_LEFT{0, 420, 285, 720}, PLAY_RIGHT{880, 420, W, 720};
+    const Box normal = home.Bounds(HOME_LEFT, Blue);
+    ASSERT_TRUE(Width(normal));
+    EXPECT_GE(normal.x0, LEFT);
+    const Box back = gameplay.Bounds(PLAY_LEFT, Blue);
+    ASSERT_TRUE(Width(back));
+    EXPECT_GE(back.x0, LEFT);
+    auto orange = [](int r, int g, int b) { return r > 200 && g > 80 && g < 150 && b < 110; };
+    const Box reset = gameplay.Bounds(PLAY_RIGHT, orange);
+    ASSERT_TRUE(Width(reset));
+    EXPECT_LE(reset.x1, W - RIGHT);
+
+    // Held presses shrink the control to 0.9 of its size about its centre.
+    const Box backDown = backHeld.Bounds(PLAY_LEFT, Blue);
+    ASSERT_TRUE(Width(backDown));
+    EXPECT_NEAR(backDown.x1 - backDown.x0, 0.9 * (back.x1 - back.x0), 3);
+    EXPECT_NEAR((backDown.x0 + backDown.x1) / 2.0, (back.x0 + back.x1) / 2.0, 2);
+    const Box backOff = backSlidOff.Bounds(PLAY_LEFT, Blue);
+    EXPECT_EQ(backOff.x1 - backOff.x0, back.x1 - back.x0);
+    const Box TRAY_FIRST{294, 468, 374, 542};
+    // The dark drum's grey button against the tray's purple.
+    auto grey = [](int r, int g, int) { return std::abs(r - g) <= 4; };
+    const Box tray = gameplay.Bounds(TRAY_FIRST, grey), trayDown = trayHeld.Bounds(TRAY_FIRST, grey);
+    ASSERT_TRUE(Width(tray));
+    ASSERT_TRUE(Width(trayDown));
+    EXPECT_NEAR(trayDown.x1 - trayDown.x0, 0.9 * (tray.x1 - tray.x0), 3);
+}
