@@ -151,6 +151,9 @@ void GameManager::StaticBus_EquipCharacter(EventEquipCharacter* e) {
 
 void GameManager::StaticBus_Back(EventBack*) {
     _state = State::Home;
+    // The bar stops being refreshed at home and would stand behind the home
+    // screen at whatever step the beat had reached.
+    SetFill(0);
     for (const Engine::Handle<Character>& c : _characters)
         if (Character* character = c.get()) character->OnDefault();
 }
