@@ -60,9 +60,11 @@ public:
 
 private:
     static constexpr size_t MAX_KEPT = 4096;
+    // Never destroyed: the tween table is torn down after it at exit, and a
+    // dead entry's callbacks still give their blocks back then.
     static CallbackBlocks& instance() {
-        static CallbackBlocks pool;
-        return pool;
+        static CallbackBlocks* pool = new CallbackBlocks;
+        return *pool;
     }
     size_t _blockBytes = 0;  // every block holds the same control block type
     std::vector<void*> _free;
