@@ -564,8 +564,9 @@ TEST(GameSceneRunTest, SettingsAndPauseScreensAndTheSoundSwitch) {
     });
 }
 
-// A locked sound pressed while the ad network has nothing to show: the toast
-// tells the player, over the stage, and goes by itself.
+// A locked sound pressed while the ad network has nothing to show yet (its
+// loads take a minute): the toast tells the player, over the stage, and goes
+// by itself.
 TEST(GameSceneRunTest, ALockedSoundWithoutAReadyAdShowsTheToast) {
     const fs::path session = fs::path(GAME_SCENE_SHOTS_DIR) / "toast";
     fs::remove_all(session);
@@ -579,7 +580,7 @@ TEST(GameSceneRunTest, ALockedSoundWithoutAReadyAdShowsTheToast) {
     fs::copy(GAME_CONTENT_DIR, content, fs::copy_options::recursive);
     fs::create_directories(content / "resources/Platform");
     std::ofstream(content / "resources/Platform/Platform.StandInSettings.json")
-        << R"({"type": "Platform.StandInSettings", "fields": {"adNetwork": {"fillRate": 0}}})";
+        << R"({"type": "Platform.StandInSettings", "fields": {"adNetwork": {"loadLatencySeconds": 60}}})";
     const GameRun run = RunGame("game-no-ad-toast.input", session, {}, content);
     fs::remove_all(content);
     ASSERT_EQ(run.status, 0) << run.output;
