@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -51,6 +52,7 @@ using Json = nlohmann::json;
 constexpr int FPS = 60;
 constexpr int FIRST_DROP_FRAME = 190;  // Brown released over the fifth performer
 constexpr int MUTE_FRAME = 229;        // the release that mutes the fifth performer
+constexpr size_t PRESS_SOUND_SAMPLES = 48000 / 25;  // the press sound lasts 30 ms; 40 ms covers it and the output's ramp
 
 struct Box {
     int x0, y0, x1, y1;
@@ -274,8 +276,16 @@ TEST(GameSceneRunTest, FreshPlayerSessionThenASecondRunWithoutTheHand) {
         ReadText(fs::path(GAME_CONTENT_DIR) / "resources" / "SingletonScriptableObjects" / "Game.FactoryConfig.json"));
     const int beatFrames = static_cast<int>(std::lround(beats.at("fields").at("_timeBeatNormal").get<double>() * FPS));
 
-    const std::vector<float> sound = ReadLeftChannel(wav);
+    std::vector<float> sound = ReadLeftChannel(wav);
     ASSERT_GT(sound.size(), SampleOfFrame(400));
+    // Every press on a button is heard as the short press sound: Normal, the
+    // two tray presses and the mute. Each one is there, and is set aside so
+    // the stage's own sound can be timed.
+    for (int press : {91, 180, 210, 228}) {
+        const size_t at = SampleOfFrame(press);
+        EXPECT_GT(Loudest(sound, at, at + PRESS_SOUND_SAMPLES), 0.05f) << press;
+        std::fill(sound.begin() + at, sound.begin() + std::min(sound.size(), at + PRESS_SOUND_SAMPLES), 0.0f);
+    }
     // Silent until the first drop, whose clip starts at once after its delay
     // (a clip's first few samples may be below the threshold).
     const size_t brownStart = SampleOfFrame(FIRST_DROP_FRAME, brownDelay);
