@@ -26,8 +26,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/DataFolder.h"
+#include "engine/Log.h"
+#include "engine/World.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
+#include "framework/core/MonoCallback.h"
+#include "game/shell/DataSettings.h"
 
 namespace {
 
@@ -96,6 +101,18 @@ TEST(StageGridRunTest, SevenPerformersOnAnUnevenClockStaySampleLockedToTheGrid) 
     const fs::path session = fs::path(GAME_SCENE_SHOTS_DIR) / "seven";
     fs::remove_all(session);
     fs::create_directories(session);
+    // The player's sound switch is off, so the buttons' press sounds stay out
+    // of the render, which must hold the performers' clips and nothing else.
+    Engine::Log::SetFileEnabled(false);
+    Engine::DataFolder::SetOverride(session.string());
+    Game::DataSettings::ResetForTests();
+    Game::DataSettings::soundVolume().SetValue(0);
+    Game::DataSettings::Save();
+    Game::DataSettings::ResetForTests();
+    Korvel::Framework::MonoCallback::ResetForTests();
+    Engine::World::instance().Reset();
+    Engine::DataFolder::ResetForTests();
+    Engine::Log::SetFileEnabled(true);
     const fs::path wav = session / "seven.wav";
     const std::string command = std::string("'") + BEATSTAGE_BINARY +
                                 "' --headless --size 320x180 --fixed-step 0.05 --fixed-step-jitter 0.5 --seed 5"
