@@ -7,6 +7,7 @@
 #include "game/StageTypes.h"
 #include "game/TrayTypes.h"
 #include "game/TutorialManager.h"
+#include "game/shell/RemoteCsvItem.h"
 #include "game/shell/ShellTypes.h"
 #include "sdk/SdkComponents.h"
 #include "skeleton/SkeletonContent.h"
@@ -22,4 +23,5 @@ void RegisterGameContentTypes() {
     RegisterTutorialTypes();
     RegisterEffectPoolTypes();
     Game::RegisterShellTypes();
+    Game::RegisterRemoteCsvTypes();
 }

@@ -32,6 +32,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
 #include "framework/core/MonoCallback.h"
+#include "game/shell/DataItemAds.h"
 #include "game/shell/DataSettings.h"
 
 namespace {
@@ -86,6 +87,31 @@ float Expected(const std::vector<Performer>& performers, int64_t first, int64_t 
     return std::clamp(sum, -1.0f, 1.0f);
 }
 
+// A player who has the built-in lock list applied and every sound open (a
+// fresh install would meet padlocks, and a locked sound's press brings up an
+// ad instead of a drag).
+void StoreEverySoundOpen(const fs::path& session) {
+    const Json list = Json::parse(ReadBytes(fs::path(GAME_CONTENT_DIR) / "templates" / "RemoteCsvItem.json"));
+    const Json& fields = list.at("template").at("components").at(0).at("fields");
+    Engine::Log::SetFileEnabled(false);
+    Engine::DataFolder::SetOverride(session.string());
+    Game::DataItemAds::ResetForTests();
+    for (const Json& row : fields.at("configs")) Game::DataItemAds::Get(row.at("itemID")).isAds = false;
+    Game::DataItemAds::versionLocal().SetValue(fields.at("_versionDefault"));
+    Game::DataItemAds::Save();
+    Game::DataItemAds::ResetForTests();
+    // The sound switch is off, so the buttons' press sounds stay out of the
+    // render, which must hold the performers' clips and nothing else.
+    Game::DataSettings::ResetForTests();
+    Game::DataSettings::soundVolume().SetValue(0);
+    Game::DataSettings::Save();
+    Game::DataSettings::ResetForTests();
+    Korvel::Framework::MonoCallback::ResetForTests();
+    Engine::World::instance().Reset();
+    Engine::DataFolder::ResetForTests();
+    Engine::Log::SetFileEnabled(true);
+}
+
 // The largest difference between the render and the model over [from, to).
 float Residual(const std::vector<Performer>& performers, const std::vector<float>& render, int64_t first, int64_t beat,
                int64_t from, int64_t to) {
@@ -101,19 +127,8 @@ TEST(StageGridRunTest, SevenPerformersOnAnUnevenClockStaySampleLockedToTheGrid) 
     const fs::path session = fs::path(GAME_SCENE_SHOTS_DIR) / "seven";
     fs::remove_all(session);
     fs::create_directories(session);
-    // The player's sound switch is off, so the buttons' press sounds stay out
-    // of the render, which must hold the performers' clips and nothing else.
-    Engine::Log::SetFileEnabled(false);
-    Engine::DataFolder::SetOverride(session.string());
-    Game::DataSettings::ResetForTests();
-    Game::DataSettings::soundVolume().SetValue(0);
-    Game::DataSettings::Save();
-    Game::DataSettings::ResetForTests();
-    Korvel::Framework::MonoCallback::ResetForTests();
-    Engine::World::instance().Reset();
-    Engine::DataFolder::ResetForTests();
-    Engine::Log::SetFileEnabled(true);
     const fs::path wav = session / "seven.wav";
+    StoreEverySoundOpen(session);
     const std::string command = std::string("'") + BEATSTAGE_BINARY +
                                 "' --headless --size 320x180 --fixed-step 0.05 --fixed-step-jitter 0.5 --seed 5"
                                 " --seconds 60 --content '" GAME_CONTENT_DIR "' --script '" GAME_SCRIPTS_DIR
