@@ -599,6 +599,7 @@ TEST(GameSceneRunTest, ANewerLockListAnnouncedAtStartIsDownloadedAndApplied) {
         EXPECT_FALSE(Game::DataItemAds::Get("Normal_Gray").isAds);
         for (const std::string& skin : stillLocked) EXPECT_TRUE(Game::DataItemAds::Get(skin).isAds) << skin;
     });
+}
 
 // Finished tutorial first, so no hand points at the tray.
 void FinishTutorial(const fs::path& session) {
