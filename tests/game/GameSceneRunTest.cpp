@@ -658,7 +658,10 @@ TEST(GameSceneRunTest, ALockedSoundWithoutAReadyAdShowsTheToast) {
     fs::remove_all(session);
     fs::create_directories(session);
     FinishTutorial(session);
+    // The built-in list is already applied, and the player's stored locks say
+    // Brown waits behind an ad.
     WithSessionData(session, [] {
+        Game::DataItemAds::versionLocal().SetValue(BuiltInLockListVersion());
         Game::DataItemAds::Get("Normal_Brown").isAds = true;
         Game::DataItemAds::Save();
     });
