@@ -11,6 +11,7 @@
 #include "game/TrayTypes.h"
 #include "game/TutorialManager.h"
 #include "game/shell/RemoteCsvItem.h"
+#include "game/shell/ShellTypes.h"
 #include "sdk/SdkComponents.h"
 #include "skeleton/SkeletonContent.h"
 
@@ -27,5 +28,6 @@ void RegisterGameContentTypes() {
     RegisterHomeTypes();
     RegisterTutorialTypes();
     RegisterEffectPoolTypes();
+    Game::RegisterShellTypes();
     Game::RegisterRemoteCsvTypes();
 }

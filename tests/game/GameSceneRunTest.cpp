@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -42,6 +43,7 @@
 #include "engine/render/Texture.h"
 #include "framework/core/MonoCallback.h"
 #include "game/shell/DataItemAds.h"
+#include "game/shell/DataSettings.h"
 #include "game/shell/DataTutorial.h"
 
 namespace {
@@ -54,6 +56,7 @@ using Json = nlohmann::json;
 constexpr int FPS = 60;
 constexpr int FIRST_DROP_FRAME = 190;  // Brown released over the fifth performer
 constexpr int MUTE_FRAME = 229;        // the release that mutes the fifth performer
+constexpr size_t PRESS_SOUND_SAMPLES = 48000 / 25;  // the press sound lasts 30 ms; 40 ms covers it and the output's ramp
 
 struct Box {
     int x0, y0, x1, y1;
@@ -300,8 +303,16 @@ TEST(GameSceneRunTest, FreshPlayerSessionThenASecondRunWithoutTheHand) {
         ReadText(fs::path(GAME_CONTENT_DIR) / "resources" / "SingletonScriptableObjects" / "Game.FactoryConfig.json"));
     const int beatFrames = static_cast<int>(std::lround(beats.at("fields").at("_timeBeatNormal").get<double>() * FPS));
 
-    const std::vector<float> sound = ReadLeftChannel(wav);
+    std::vector<float> sound = ReadLeftChannel(wav);
     ASSERT_GT(sound.size(), SampleOfFrame(400));
+    // Every press on a button is heard as the short press sound: Normal, the
+    // two tray presses and the mute. Each one is there, and is set aside so
+    // the stage's own sound can be timed.
+    for (int press : {91, 180, 210, 228}) {
+        const size_t at = SampleOfFrame(press);
+        EXPECT_GT(Loudest(sound, at, at + PRESS_SOUND_SAMPLES), 0.05f) << press;
+        std::fill(sound.begin() + at, sound.begin() + std::min(sound.size(), at + PRESS_SOUND_SAMPLES), 0.0f);
+    }
     // Silent until the first drop, whose clip starts at once after its delay
     // (a clip's first few samples may be below the threshold).
     const size_t brownStart = SampleOfFrame(FIRST_DROP_FRAME, brownDelay);
@@ -711,6 +722,90 @@ TEST(GameSceneRunTest, ANewerLockListAnnouncedAtStartIsDownloadedAndApplied) {
         EXPECT_FALSE(Game::DataItemAds::Get("Normal_Gray").isAds);
         for (const std::string& skin : stillLocked) EXPECT_TRUE(Game::DataItemAds::Get(skin).isAds) << skin;
     });
+}
+
+// Finished tutorial first, so no hand points at the tray.
+void FinishTutorial(const fs::path& session) {
+    WithSessionData(session, [] {
+        Game::DataTutorial::tutDragItem().SetValue(true);
+        Game::DataTutorial::Save();
+    });
+}
+
+// The loudest sample within four frames from `frame` on.
+float PeakAt(const std::vector<float>& sound, int frame) {
+    float peak = 0;
+    const size_t from = static_cast<size_t>(frame) * 48000 / FPS, to = from + 4 * 48000 / FPS;
+    for (size_t i = from; i < to && i < sound.size(); ++i) peak = std::max(peak, std::fabs(sound[i]));
+    return peak;
+}
+
+// game-settings.input: the settings screen with its version line, the sound
+// switch silencing every press sound after it (in the render), pause, resume
+// and home; the switch is still off in the stored settings afterwards.
+TEST(GameSceneRunTest, SettingsAndPauseScreensAndTheSoundSwitch) {
+    const fs::path session = fs::path(GAME_SCENE_SHOTS_DIR) / "settings";
+    fs::remove_all(session);
+    fs::create_directories(session);
+    FinishTutorial(session);
+    const fs::path wav = session / "settings.wav";
+    const GameRun run = RunGame("game-settings.input", session, wav);
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    const std::vector<float> sound = ReadLeftChannel(wav);
+    // Heard while the switch was on; silent once it is off, and before.
+    for (int frame : {90, 110, 170}) EXPECT_GT(PeakAt(sound, frame), 0.05f) << frame;
+    for (int frame : {85, 140, 200, 220, 260, 300, 320, 350}) EXPECT_EQ(PeakAt(sound, frame), 0) << frame;
+
+    const Shot open(session / "settings-open.png"), paused(session / "pause-open.png"),
+        resumed(session / "pause-resumed.png"), home(session / "pause-home.png");
+    for (const Shot* shot : {&open, &paused, &resumed, &home}) ASSERT_TRUE(shot->ok()) << shot->name();
+    constexpr Box PANEL{400, 240, 880, 300};  // the screens' panel, over the stage or home
+    EXPECT_GT(paused.Differences(resumed, PANEL), 2000) << "the pause screen shows, then it is gone";
+    EXPECT_GT(home.Share(TITLE, Warm), 0.2) << "back on the home screen";
+    EXPECT_LT(open.Share(PANEL, Warm), 0.05) << "the settings panel covers the title";
+
+    WithSessionData(session, [] {
+        Game::DataSettings::ResetForTests();
+        EXPECT_EQ(Game::DataSettings::soundVolume().value(), 0);
+        EXPECT_EQ(Game::DataSettings::musicVolume().value(), 1);
+        Game::DataSettings::ResetForTests();
+    });
+}
+
+// A locked sound pressed while the ad network has nothing to show yet (its
+// loads take a minute): the toast tells the player, over the stage, and goes
+// by itself.
+TEST(GameSceneRunTest, ALockedSoundWithoutAReadyAdShowsTheToast) {
+    const fs::path session = fs::path(GAME_SCENE_SHOTS_DIR) / "toast";
+    fs::remove_all(session);
+    fs::create_directories(session);
+    FinishTutorial(session);
+    // The built-in list is already applied, and the player's stored locks say
+    // Brown waits behind an ad.
+    WithSessionData(session, [] {
+        Game::DataItemAds::versionLocal().SetValue(BuiltInLockListVersion());
+        Game::DataItemAds::Get("Normal_Brown").isAds = true;
+        Game::DataItemAds::Save();
+    });
+    const fs::path content = session / "content";
+    fs::copy(GAME_CONTENT_DIR, content, fs::copy_options::recursive);
+    fs::create_directories(content / "resources/Platform");
+    std::ofstream(content / "resources/Platform/Platform.StandInSettings.json")
+        << R"({"type": "Platform.StandInSettings", "fields": {"adNetwork": {"loadLatencySeconds": 60}}})";
+    const GameRun run = RunGame("game-no-ad-toast.input", session, {}, content);
+    fs::remove_all(content);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Toast: "), std::string::npos) << "the toast reached the screen, not only the log";
+
+    const Shot shown(session / "toast-shown.png"), gone(session / "toast-gone.png");
+    ASSERT_TRUE(shown.ok());
+    ASSERT_TRUE(gone.ok());
+    constexpr Box TOAST{300, 150, 980, 200};
+    auto light = [](int r, int g, int b) { return r > 200 && g > 200 && b > 180; };
+    EXPECT_GT(shown.Share(TOAST, light), 0.03) << "the toast's letters";
+    EXPECT_GT(shown.Differences(gone, TOAST), 2000);
+    WithSessionData(session, [] { EXPECT_TRUE(Game::DataItemAds::Get("Normal_Brown").isAds); });
 }
 
 }  // namespace
