@@ -23,7 +23,7 @@ done
 BUILD_PACKAGES=(
   build-essential cmake pkg-config git
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
-  nlohmann-json3-dev libcurl4-openssl-dev libssl-dev zlib1g-dev libbrotli-dev
+  nlohmann-json3-dev libcurl4-openssl-dev libssl-dev zlib1g-dev libbrotli-dev libboost-dev
   libcpp-httplib-dev libstb-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
@@ -60,7 +60,27 @@ MISSING=()
 for pkg in "${PACKAGES[@]}"; do
   is_present "$pkg" || MISSING+=("$pkg")
 done
-[[ ${#MISSING[@]} -eq 0 ]] && exit 0
+
+# The test suite's Socket.IO peer (tools/session_server) needs the npm socket.io
+# package; it goes into the build tree, pinned by the committed lock file.
+install_test_npm() {
+  [[ $WANT_TEST == 1 ]] && command -v npm >/dev/null 2>&1 || return 0
+  local root npm_dir
+  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  npm_dir="$root/build/test/npm"
+  if [[ -d $npm_dir/node_modules/socket.io ]] && cmp -s "$root/tools/session_server/package-lock.json" "$npm_dir/package-lock.json"; then
+    return 0
+  fi
+  mkdir -p "$npm_dir"
+  cp "$root/tools/session_server/package.json" "$root/tools/session_server/package-lock.json" "$npm_dir/"
+  echo "install-deps: installing the npm socket.io test peer into $npm_dir."
+  (cd "$npm_dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+}
+
+if [[ ${#MISSING[@]} -eq 0 ]]; then
+  install_test_npm
+  exit 0
+fi
 
 export DEBIAN_FRONTEND=noninteractive
 INSTALL_CMD=(apt-get install -y -q "${MISSING[@]}")
@@ -69,6 +89,7 @@ if [[ $(id -u) -eq 0 ]]; then
   echo "install-deps: installing ${MISSING[*]} ${REASON}."
   apt-get update -q >/dev/null
   "${INSTALL_CMD[@]}" >/dev/null
+  install_test_npm
   exit 0
 fi
 

@@ -26,6 +26,7 @@
 #include "engine/StoredSettings.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/UnsavedFiles.h"
 #include "engine/WebRequest.h"
 #include "engine/audio/AudioRegistration.h"
 #include "engine/ui/Button.h"
@@ -107,6 +108,20 @@ std::string DefaultContentDir() {
 #else
     return "content";
 #endif
+}
+
+// A session that ended with some of the player's data not written must not
+// look like a clean one to whoever started it.
+constexpr int EXIT_UNSAVED_FILES = 3;
+
+bool ReportUnsavedFiles() {
+    std::vector<std::string> unsaved = UnsavedFiles::list();
+    if (unsaved.empty()) return false;
+    std::string names;
+    for (const std::string& path : unsaved) names += (names.empty() ? "" : ", ") + path;
+    Log::Error("the session ended with " + std::to_string(unsaved.size()) + " stored file" +
+               (unsaved.size() == 1 ? "" : "s") + " not saved: " + names);
+    return true;
 }
 }  // namespace
 
@@ -281,7 +296,7 @@ int App::Main(int argc, char** argv, const std::function<void()>& registerCompon
         app.Shutdown();
         return 1;
     }
-    return 0;
+    return ReportUnsavedFiles() ? EXIT_UNSAVED_FILES : 0;
 }
 
 }  // namespace Engine

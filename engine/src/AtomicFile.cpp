@@ -1,10 +1,13 @@
 #include "engine/AtomicFile.h"
 
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +16,27 @@ namespace fs = std::filesystem;
 namespace Engine {
 
 namespace {
+
+constexpr std::string_view TEMP_MARK = ".tmp";
+// mkostemp's six replacement characters.
+constexpr size_t TEMP_SUFFIX_LENGTH = 6;
+// Long enough to cover a writer's first instants between creating its temp
+// file and locking it; a save itself takes milliseconds.
+constexpr auto STALE_AFTER = std::chrono::seconds(10);
+
+std::string TempNameFor(const std::string& target) { return "." + target + std::string(TEMP_MARK) + "XXXXXX"; }
+
+// ".<name>.tmpXXXXXX" with a non-empty name and mkostemp's letters and digits.
+bool IsTempName(const std::string& name) {
+    const size_t markAt = name.size() >= TEMP_MARK.size() + TEMP_SUFFIX_LENGTH
+                              ? name.size() - TEMP_SUFFIX_LENGTH - TEMP_MARK.size()
+                              : std::string::npos;
+    if (markAt == std::string::npos || markAt < 2 || name.front() != '.') return false;
+    if (name.compare(markAt, TEMP_MARK.size(), TEMP_MARK) != 0) return false;
+    for (size_t i = markAt + TEMP_MARK.size(); i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
 
 std::string Describe(const std::string& what, const std::string& path, int err) {
     return what + " " + path + ": " + std::strerror(err);
@@ -62,12 +86,12 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     // The temp file sits in the target's folder so that rename() stays on one
     // file system and is atomic; mkostemp makes the name unique across
     // processes and threads.
-    std::string tempName = ".";
-    tempName += target.filename().string();
-    tempName += ".tmpXXXXXX";
-    std::string temp = (folder / tempName).string();
+    std::string temp = (folder / TempNameFor(target.filename().string())).string();
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return fail(Describe("cannot create a temp file in", folder.string(), errno));
+    // Held until the file is renamed or this process dies: it tells a sweep
+    // for stale temp files that this one is still being written.
+    ::flock(fd, LOCK_EX | LOCK_NB);
 
     auto abandon = [&](const std::string& what, int err) {
         ::close(fd);
@@ -95,6 +119,34 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     }
     SyncFolder(folder.string());
     return true;
+}
+
+int RemoveStaleTempFiles(const std::string& folder) {
+    std::error_code ec;
+    fs::directory_iterator entries(folder, fs::directory_options::skip_permission_denied, ec);
+    if (ec) return 0;
+    const auto staleBefore = fs::file_time_type::clock::now() - STALE_AFTER;
+    int removed = 0;
+    for (const fs::directory_entry& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        if (!IsTempName(name) || !entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
+        if (entry.last_write_time(ec) > staleBefore || ec) continue;
+        // O_NOFOLLOW: a link put in place meanwhile is not ours to judge.
+        int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        const bool abandoned = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (abandoned && ::unlink(entry.path().c_str()) == 0) ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
+
+bool SetAsideDamaged(const std::string& path, std::string* error) {
+    std::error_code ec;
+    fs::rename(path, path + ".damaged", ec);
+    if (!ec) return true;
+    if (error) *error = ec.message();
+    return false;
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {

@@ -1,5 +1,6 @@
 #include "engine/DataFolder.h"
 
+#include "engine/AtomicFile.h"
 #include "engine/Log.h"
 
 #include <cctype>
@@ -103,10 +104,22 @@ bool HasControlCharacters(const std::string& url) {
     return false;
 }
 
+// Saves killed part way leave temp files beside their targets, which sit in
+// the folder itself and in its sub-folders (the data blocks, the stand-ins).
+int SweepStaleTempFiles(const std::string& folder) {
+    int removed = RemoveStaleTempFiles(folder);
+    std::error_code ec;
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(folder, fs::directory_options::skip_permission_denied, ec))
+        if (entry.is_directory(ec) && !entry.is_symlink(ec)) removed += RemoveStaleTempFiles(entry.path().string());
+    return removed;
+}
+
 }  // namespace
 
 const std::string& DataFolder::path() {
     std::string failure;
+    std::string opened;
     const std::string* result = nullptr;
     {
         std::lock_guard lock(s_mutex);
@@ -116,11 +129,17 @@ const std::string& DataFolder::path() {
             std::error_code ec;
             fs::create_directories(s_resolved.back(), ec);
             if (ec) failure = "cannot create the data folder " + s_resolved.back() + ": " + ec.message();
+            else opened = s_resolved.back();
         }
         result = &s_resolved.back();
     }
     // Logged outside the lock: the log asks for this folder itself.
     if (!failure.empty()) Log::Warning(failure);
+    if (!opened.empty()) {
+        if (int removed = SweepStaleTempFiles(opened))
+            Log::Debug("removed " + std::to_string(removed) + " temp file" + (removed == 1 ? "" : "s") +
+                       " of interrupted saves from " + opened);
+    }
     return *result;
 }
 

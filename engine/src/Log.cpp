@@ -1,9 +1,11 @@
 #include "engine/Log.h"
 
 #include "engine/DataFolder.h"
+#include "engine/FileRotation.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>
@@ -18,8 +20,9 @@ namespace Engine {
 namespace {
 
 // A log that grows across every run would eat the player's disk; past this
-// size the old log is kept once, as log.previous.txt, and a new one starts.
-constexpr off_t MAX_LOG_BYTES = 4 * 1024 * 1024;
+// size the old log is kept once, as log.previous.txt, and a new one starts,
+// at start-up and while running (a long session or a chatty fault).
+constexpr uint64_t MAX_LOG_BYTES = 4 * 1024 * 1024;
 
 // Recursive: a sink may log, and opening the file may log a warning about the
 // data folder on the same thread.
@@ -28,6 +31,8 @@ std::vector<std::pair<int, Log::Sink>> s_sinks;
 int s_nextSinkId = 1;
 bool s_fileEnabled = true;
 int s_fileFd = -1;
+// What log.txt holds by now, counted rather than asked for on every line.
+uint64_t s_fileBytes = 0;
 // The data folder the file was opened (or tried) for; empty until tried.
 std::string s_fileFolder;
 bool s_opening = false;
@@ -59,6 +64,8 @@ void WriteAll(int fd, const std::string& line) {
     }
 }
 
+void OpenFile(const std::string& file);
+
 // Follows the data folder, so lines logged before --data-dir is applied do not
 // keep the rest of the run in the default folder's log.
 void UpdateFile() {
@@ -72,13 +79,28 @@ void UpdateFile() {
     s_fileFolder = folder;
     std::string file = folder + "/log.txt";
     struct stat info {};
-    if (::stat(file.c_str(), &info) == 0 && info.st_size > MAX_LOG_BYTES)
-        ::rename(file.c_str(), (folder + "/log.previous.txt").c_str());
+    if (::stat(file.c_str(), &info) == 0 && static_cast<uint64_t>(info.st_size) > MAX_LOG_BYTES) RotateFile(file);
+    OpenFile(file);
+}
+
+void OpenFile(const std::string& file) {
     s_fileFd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    s_fileBytes = 0;
+    struct stat info {};
+    if (s_fileFd >= 0 && ::fstat(s_fileFd, &info) == 0) s_fileBytes = static_cast<uint64_t>(info.st_size);
     if (s_fileFd < 0) {
         std::string line = std::string("[warning] cannot open ") + file + ", logging to stderr only\n";
         WriteAll(STDERR_FILENO, line);
     }
+}
+
+// The line goes whole into the new file rather than straddling the two.
+void RotateIfFull(size_t adding) {
+    if (s_fileFd < 0 || !NeedsRotation(s_fileBytes, adding, MAX_LOG_BYTES)) return;
+    std::string file = s_fileFolder + "/log.txt";
+    if (!RotateFile(file)) return;
+    ::close(s_fileFd);
+    OpenFile(file);
 }
 
 void Write(LogLevel level, std::string_view text) {
@@ -91,7 +113,13 @@ void Write(LogLevel level, std::string_view text) {
     // write to the same stderr or file.
     WriteAll(STDERR_FILENO, line);
     UpdateFile();
-    if (s_fileEnabled && s_fileFd >= 0) WriteAll(s_fileFd, line);
+    if (s_fileEnabled && s_fileFd >= 0) {
+        RotateIfFull(line.size());
+        if (s_fileFd >= 0) {
+            WriteAll(s_fileFd, line);
+            s_fileBytes += line.size();
+        }
+    }
 
     // A copy, so that a sink may add or remove sinks while being called; one
     // removed meanwhile is skipped.

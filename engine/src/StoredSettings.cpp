@@ -3,6 +3,7 @@
 #include "engine/AtomicFile.h"
 #include "engine/DataFolder.h"
 #include "engine/Log.h"
+#include "engine/UnsavedFiles.h"
 
 #include <cmath>
 #include <filesystem>
@@ -115,9 +116,9 @@ json ValueToJson(const Value& value) {
 // Keeps a damaged file for a person to look at instead of letting the next
 // Save overwrite it.
 void SetAside(const std::string& path, Messages& messages) {
-    std::error_code ec;
-    std::filesystem::rename(path, path + ".damaged", ec);
-    if (ec) messages.warnings.push_back("cannot move the damaged " + path + " aside: " + ec.message());
+    std::string error;
+    if (!SetAsideDamaged(path, &error))
+        messages.warnings.push_back("cannot move the damaged " + path + " aside: " + error);
 }
 
 void Load(Messages& messages) {
@@ -249,7 +250,11 @@ bool StoredSettings::Save() {
         return WriteFileAtomically(s_filePath, text, &error);
     });
     if (replaced) Log::Warning("stored settings: text that is not UTF-8 was saved with U+FFFD in place of bad bytes");
-    if (!saved) Log::Error("cannot save stored settings to " + path + ": " + error);
+    if (saved) UnsavedFiles::Saved(path);
+    else {
+        UnsavedFiles::Failed(path);
+        Log::Error("cannot save stored settings to " + path + ": " + error);
+    }
     return saved;
 }
 

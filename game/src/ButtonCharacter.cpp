@@ -13,7 +13,7 @@
 #include "game/GameManager.h"
 #include "game/shell/DataItemAds.h"
 #include "game/shell/DataTutorial.h"
-#include "sdk/KorvelAdsSdk.h"
+#include "game/shell/GameHelper.h"
 
 using Korvel::Framework::StaticBus;
 
@@ -86,10 +86,13 @@ void ButtonCharacter::OnPointerDown(const Engine::PointerEventData&) {
         // so the unlock is kept even when the answer comes after it is gone.
         std::string skin = _config ? _config->skin : std::string();
         Engine::Handle<ButtonCharacter> self(this);
-        Korvel::KorvelAdsSdk::ShowRewarded(
+        // Through the helper, so a press with no ad ready tells the player so.
+        Game::GameHelper::ShowRewarded(
             [self, skin](bool rewarded) {
                 if (!rewarded) return;
                 Game::DataItemAds::Get(skin).isAds = false;
+                // Stored at once: what the player earned must not wait for a clean exit.
+                Game::DataItemAds::TrySave();
                 if (ButtonCharacter* button = self.get()) {
                     button->_isLock = false;
                     button->SetLockShown(false);

@@ -44,9 +44,13 @@ void Drag::SetPosition(Engine::ScreenPoint pos) {
 
 void Drag::Check() {
     if (!Engine::Input::PointerHeld(0)) return;
+    HoverAt(Engine::Input::PointerPosition());
+}
+
+void Drag::HoverAt(Engine::ScreenPoint point) {
     GameManager* conductor = GameManager::instance();
     if (!conductor) return;
-    if (Engine::Raycaster* caster = raycaster.get()) caster->Raycast(Engine::Input::PointerPosition(), _results);
+    if (Engine::Raycaster* caster = raycaster.get()) caster->Raycast(point, _results);
     else _results.clear();
     for (const Engine::RaycastHit& hit : _results) {
         // A performer's hit area is a child graphic of the performer itself.
@@ -85,6 +89,10 @@ void Drag::Drop() {
         }
     } end{*this, conductor};
 
+    // The sound lands where the finger lifts. The last hover test saw the
+    // pointer a frame earlier: a quick flick would still be on its way there,
+    // and a release just past a performer's edge would still count as on it.
+    HoverAt(Engine::Input::PointerPosition());
     Game::GameHelper::ShowInterstitial(Game::ToString(Game::InterstitialPlacement::Gameplay_Button_Item));
     Character* target = conductor ? conductor->characterSelected().get() : nullptr;
     // One destroyed during the drag (even earlier this frame) is no target.

@@ -1,8 +1,10 @@
 #include "game/GameManager.h"
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 
+#include "engine/DataFolder.h"
 #include "engine/Input.h"
 #include "engine/Key.h"
 #include "engine/Log.h"
@@ -149,6 +151,9 @@ void GameManager::StaticBus_EquipCharacter(EventEquipCharacter* e) {
 
 void GameManager::StaticBus_Back(EventBack*) {
     _state = State::Home;
+    // The bar stops being refreshed at home and would stand behind the home
+    // screen at whatever step the beat had reached.
+    SetFill(0);
     for (const Engine::Handle<Character>& c : _characters)
         if (Character* character = c.get()) character->OnDefault();
 }
@@ -312,8 +317,14 @@ void GameManager::LoadCharacter() {
 
 void GameManager::HotKey() {
     if (!Engine::Input::KeyWentDown(Engine::Key::Space)) return;
+    // The numbers go on from the player's earlier sessions: a screenshot the
+    // player already has is never replaced.
+    auto name = [this] { return "screenshot" + std::to_string(_indexScreenShot) + ".png"; };
+    std::error_code ec;
+    while (std::filesystem::exists(std::filesystem::symlink_status(Engine::DataFolder::Resolve(name()), ec)))
+        _indexScreenShot += 1;
     // A relative name: the capture lands in the app's data folder.
-    Engine::ScreenCapture::CaptureToFile("screenshot" + std::to_string(_indexScreenShot) + ".png");
+    Engine::ScreenCapture::CaptureToFile(name());
     _indexScreenShot += 1;
 }
 

@@ -12,6 +12,7 @@
 #include "game/CharacterManager.h"
 #include "game/GameManager.h"
 #include "game/shell/DataTutorial.h"
+#include "sdk/KorvelAdsSdk.h"
 #include "tween/DelayedCall.h"
 
 using Korvel::Framework::StaticBus;
@@ -23,6 +24,8 @@ void UIGameplay::OnCreated() {
     StaticBus<EventCheckSelectUI>::Subscribe(
         StaticBus<EventCheckSelectUI>::Handler::Bind(this, &UIGameplay::StaticBus_CheckSelectUI));
     StaticBus<EventHideTut>::Subscribe(StaticBus<EventHideTut>::Handler::Bind(this, &UIGameplay::StaticBus_HideTut));
+    StaticBus<EventEquipCharacter>::Subscribe(
+        StaticBus<EventEquipCharacter>::Handler::Bind(this, &UIGameplay::StaticBus_EquipCharacter));
 }
 
 void UIGameplay::OnFirstFrame() {
@@ -34,6 +37,25 @@ void UIGameplay::OnFirstFrame() {
     if (HandTut* hand = _handTut.get()) hand->sceneObject()->SetActive(!Game::DataTutorial::tutDragItem().value());
 }
 
+void UIGameplay::OnFrame() {
+    MonoCached::OnFrame();
+    // A full-screen ad takes the phone's screen and sound; the stage goes
+    // quiet under it and comes back where it was once the ad is gone. The
+    // sources' own mute is used, so the volumes that mute and solo set stay
+    // untouched.
+    const bool adUp = Korvel::KorvelAdsSdk::IsShowingFullScreenAd();
+    if (adUp != _stageSilencedForAd) SetStageSilenced(adUp);
+}
+
+void UIGameplay::SetStageSilenced(bool silenced) {
+    _stageSilencedForAd = silenced;
+    GameManager* conductor = GameManager::hasInstance() ? GameManager::instance() : nullptr;
+    if (!conductor) return;
+    for (const Engine::Handle<Character>& handle : conductor->characters())
+        if (Character* character = handle.get())
+            if (Engine::AudioSource* source = character->audioSource().get()) source->SetMute(silenced);
+}
+
 void UIGameplay::OnDestroying() {
     MonoCached::OnDestroying();
     StaticBus<EventStartGame>::Unsubscribe(
@@ -42,6 +64,8 @@ void UIGameplay::OnDestroying() {
         StaticBus<EventCheckSelectUI>::Handler::Bind(this, &UIGameplay::StaticBus_CheckSelectUI));
     StaticBus<EventHideTut>::Unsubscribe(
         StaticBus<EventHideTut>::Handler::Bind(this, &UIGameplay::StaticBus_HideTut));
+    StaticBus<EventEquipCharacter>::Unsubscribe(
+        StaticBus<EventEquipCharacter>::Handler::Bind(this, &UIGameplay::StaticBus_EquipCharacter));
     // The buttons may outlive the screen; a click must not reach it then.
     if (_listening) {
         if (_btnReset) _btnReset->onClick.Remove(Engine::Listener<>::Bind(this, &UIGameplay::BtnReset_Onclick));
@@ -109,7 +133,6 @@ void UIGameplay::ShowTut() {
 
 void UIGameplay::StaticBus_CheckSelectUI(EventCheckSelectUI* e) {
     if (!e) return;
-    if (e->isEquip()) CancelEmptyOutOf(e->characterConfig());
     for (const Engine::Handle<ButtonCharacter>& handle : _buttonCharacters) {
         ButtonCharacter* button = handle.get();
         if (!button || button->config() != e->characterConfig()) continue;
@@ -160,10 +183,13 @@ void UIGameplay::BindFields(Engine::FieldVisitor& v) {
     v.Field("_handTut", _handTut);
 }
 
-void UIGameplay::CancelEmptyOutOf(const CharacterConfig* config) {
-    GameManager* conductor = GameManager::hasInstance() ? GameManager::instance() : nullptr;
-    Character* holder = conductor && config ? conductor->GetCharacterByConfig(config) : nullptr;
-    if (!holder) return;
+void UIGameplay::StaticBus_EquipCharacter(EventEquipCharacter* e) {
+    // The performer that was given the sound, not whichever performer holds
+    // that sound first in stage order: during the reset the old holder may
+    // still hold it, and cancelling its empty-out instead would leave the
+    // sound on the wrong performer, or on two at once.
+    Character* given = e ? e->character().get() : nullptr;
+    if (!given) return;
     for (PendingEmptyOut& pending : _pendingEmptyOuts)
-        if (pending.character.get() == holder && pending.call) pending.call.Kill();
+        if (pending.character.get() == given && pending.call) pending.call.Kill();
 }

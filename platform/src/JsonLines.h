@@ -7,6 +7,11 @@
 
 namespace Platform::Detail {
 
+// Past this size a record file keeps one older generation
+// ("events.previous.jsonl") and starts afresh, so records of a long-lived
+// install cannot fill the disk.
+constexpr uint64_t MAX_FILE_BYTES = 4 * 1024 * 1024;
+
 // Appends `line` and a newline to the file (relative paths in the data
 // folder), creating folders as needed. Safe from any thread. False when the
 // file cannot be written.

@@ -264,6 +264,8 @@ void AdsMax::HideMREC() {
     AdNetwork::StopMRecAutoRefresh(_units.mrec);
 }
 
+bool AdsMax::IsShowingFullScreen() { return AdNetwork::isShowingFullScreen(); }
+
 // ---- app-open -------------------------------------------------------------------------
 
 void AdsMax::InitializeAppOpen() {

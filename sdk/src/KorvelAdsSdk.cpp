@@ -78,7 +78,7 @@ bool KorvelAdsSdk::ShowInterstitial(std::function<void()> onClosed, const std::s
 
 void KorvelAdsSdk::ShowRewarded(std::function<void(bool)> onReward, const std::string& placement,
                                 const KeyValues& parameters) {
-    if (FreeAds() || IsBlockAds(placement)) {
+    if (GrantsRewardWithoutAd(placement)) {
         if (onReward) onReward(true);
         return;
     }
@@ -120,7 +120,11 @@ void KorvelAdsSdk::ShowAppOpen(std::function<void()> actionComplete) {
     });
 }
 
+bool KorvelAdsSdk::GrantsRewardWithoutAd(const std::string& placement) { return FreeAds() || IsBlockAds(placement); }
+
 bool KorvelAdsSdk::IsRewardedReady() { return s_adsManager && s_adsManager->IsRewardedReady(); }
+
+bool KorvelAdsSdk::IsShowingFullScreenAd() { return s_adsManager && s_adsManager->IsShowingFullScreen(); }
 
 bool KorvelAdsSdk::IsInterstitialReady() { return s_adsManager && s_adsManager->IsInterstitialReady(); }
 

@@ -11,12 +11,16 @@
 #include "sdk/KorvelConfig.h"
 #include "sdk/KorvelAdsSdk.h"
 #include "sdk/server/KorvelLog.h"
+#include "sdk/server/ServerLogger.h"
 
 namespace Korvel {
+
+namespace message = com::korvel::sdk::message;
 
 namespace {
 
 KorvelSdk::LogClient s_logClient;
+bool s_createSessionClient = true;
 
 // A damaged stored value reads as 0, which starts the first-open time afresh.
 int64_t ParseStoredSeconds(const std::string& text) {
@@ -55,6 +59,10 @@ void KorvelSdk::InitOnStartup() {
     AdjustManager::Init();
     FirebaseManager::Init();
     KorvelAdsSdk::InitAds();
+    // The session client lives for the whole run beside the log client; an
+    // empty service address in the settings means the game has none.
+    ServerLogger::SetAppVersionSource([] { return AppUtils::GetAppVersion(); });
+    if (s_createSessionClient) ServerLogger::CreateFromSettings();
     isInitialized = true;
 }
 
@@ -134,26 +142,58 @@ void KorvelSdk::LogIAP(double localizedPrice, const std::string& isoCurrencyCode
     SendLog("log_iap", values);
 }
 
-// The socket client of the session service is not part of this build, so
-// there is nothing to forward to: updates are dropped and every query answers
-// at once with no result, as it does whenever the client is absent.
-void KorvelSdk::UpdateUserInfo(const KeyValues&) {}
+void KorvelSdk::UpdateUserInfo(const KeyValues& keyValues) {
+    ServerLogger* client = ServerLogger::Instance();
+    if (!isInitialized || !client) return;
+    client->UpdateProperty(keyValues);
+}
 
 void KorvelSdk::GetMyUserInfo(const std::vector<std::string>& keys, UserInfoCallback actionGetUserInfo) {
     GetUserInfo(std::nullopt, keys, std::move(actionGetUserInfo));
 }
 
-void KorvelSdk::GetUserInfo(const std::optional<std::string>&, const std::vector<std::string>&,
+// Each query adds a listener for its answer kind and never removes it, so a
+// later answer of the same kind also reaches earlier callers.
+void KorvelSdk::GetUserInfo(const std::optional<std::string>& userId, const std::vector<std::string>& keys,
                             UserInfoCallback actionGetUserInfo) {
-    if (actionGetUserInfo) actionGetUserInfo(nullptr);
+    ServerLogger* client = ServerLogger::Instance();
+    if (!isInitialized || !client) {
+        if (actionGetUserInfo) actionGetUserInfo(nullptr);
+        return;
+    }
+    client->OnUserInfo.Add(Engine::Listener<const message::SCUserInfo&>::Make(
+        nullptr, nullptr, [actionGetUserInfo](const message::SCUserInfo& answer) {
+            if (actionGetUserInfo) actionGetUserInfo(&answer);
+        }));
+    client->GetUserInfo(userId, keys);
 }
 
-void KorvelSdk::GetTopRank(int, int, const std::vector<std::string>&, LeaderBoardCallback actionGetLeaderBoard) {
-    if (actionGetLeaderBoard) actionGetLeaderBoard(nullptr);
+void KorvelSdk::GetTopRank(int boardId, int numRow, const std::vector<std::string>& key,
+                           LeaderBoardCallback actionGetLeaderBoard) {
+    ServerLogger* client = ServerLogger::Instance();
+    if (!isInitialized || !client) {
+        if (actionGetLeaderBoard) actionGetLeaderBoard(nullptr);
+        return;
+    }
+    client->OnLeaderBoard.Add(Engine::Listener<const message::SCLeaderBoard&>::Make(
+        nullptr, nullptr, [actionGetLeaderBoard](const message::SCLeaderBoard& answer) {
+            if (actionGetLeaderBoard) actionGetLeaderBoard(&answer);
+        }));
+    client->GetLeaderBoard(boardId, 0, numRow, key);
 }
 
-void KorvelSdk::GetNearbyMyRank(int, int, int, const std::vector<std::string>&, MyRankCallback actionGetMyRank) {
-    if (actionGetMyRank) actionGetMyRank(nullptr);
+void KorvelSdk::GetNearbyMyRank(int boardId, int numAbove, int numBelow, const std::vector<std::string>& key,
+                                MyRankCallback actionGetMyRank) {
+    ServerLogger* client = ServerLogger::Instance();
+    if (!isInitialized || !client) {
+        if (actionGetMyRank) actionGetMyRank(nullptr);
+        return;
+    }
+    client->OnMyRank.Add(Engine::Listener<const message::SCMyRank&>::Make(
+        nullptr, nullptr, [actionGetMyRank](const message::SCMyRank& answer) {
+            if (actionGetMyRank) actionGetMyRank(&answer);
+        }));
+    client->GetMyRank(boardId, numAbove, numBelow, key);
 }
 
 void KorvelSdk::GetMyRank(int boardId, const std::vector<std::string>& key, MyRankCallback actionGetMyRank) {
@@ -170,6 +210,9 @@ void KorvelSdk::ResetForTests() {
     lastTimeLogAds = 0;
     lastTimeLogPlay = 0;
     s_logClient = {};
+    s_createSessionClient = true;
 }
+
+void KorvelSdk::SetSessionClientForTests(bool create) { s_createSessionClient = create; }
 
 }  // namespace Korvel

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/file.h>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -122,6 +126,55 @@ TEST_F(DataFolderTest, ResolveJoinsRelativeAndPassesAbsolute) {
                                             {"", base},
                                             {"/etc/hosts", "/etc/hosts"}})
         EXPECT_EQ(DataFolder::Resolve(c.in), c.out) << c.in;
+}
+
+// Saves killed part way leave ".<name>.tmpXXXXXX" beside their targets;
+// opening the folder clears those away, and only those.
+TEST_F(DataFolderTest, OpeningTheFolderRemovesTheTempFilesOfKilledSavesOnly) {
+    const fs::path data = _root / "data";
+    struct Entry {
+        const char* path;
+        bool aged;    // last written long ago
+        bool locked;  // a writer still holds it
+        bool removed;
+    };
+    const Entry entries[] = {
+        {".settings.json.tmpAb12Cd", true, false, true},
+        {"Korvel.Framework/.Game.DataItemAds.tmpQ9w8E7", true, false, true},
+        {"platform/.attribution.json.tmpzzzzzz", true, false, true},
+        // A save going on right now, in another process or this one.
+        {"Korvel.Framework/.Game.DataTutorial.tmpFresh1", false, false, false},
+        {"Korvel.Framework/.Game.DataSettings.tmpHeld00", true, true, false},
+        // Not ours, or not shaped like ours.
+        {"settings.json", true, false, false},
+        {"screenshot0.png", true, false, false},
+        {"notes.tmpAb12Cd", true, false, false},
+        {".notes.tmpAb12", true, false, false},
+        {".tmpAb12Cd", true, false, false},
+        {".notes.tmpAb-2Cd", true, false, false},
+        {"deep/er/.Game.DataItemAds.tmpQ9w8E7", true, false, false},
+    };
+    std::vector<int> held;
+    for (const Entry& e : entries) {
+        const fs::path file = data / e.path;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "partial";
+        if (e.aged) fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        if (e.locked) {
+            int fd = ::open(file.c_str(), O_RDONLY);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+            held.push_back(fd);
+        }
+    }
+
+    DataFolder::SetOverride(data.string());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(DataFolder::path(), data.string());
+    ::testing::internal::GetCapturedStderr();
+    for (int fd : held) ::close(fd);
+
+    for (const Entry& e : entries) EXPECT_EQ(fs::exists(data / e.path), !e.removed) << e.path;
 }
 
 TEST_F(DataFolderTest, OpenUrlRefusesOtherSchemes) {

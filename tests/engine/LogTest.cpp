@@ -157,6 +157,43 @@ TEST_F(LogTest, OversizedLogIsSetAsideOnOpen) {
     EXPECT_EQ(fs::file_size(_dir / "log.previous.txt"), 5u * 1024 * 1024);
 }
 
+// A long session must not grow the log without bound either: past its size
+// the log starts afresh, keeping one older file, and every line stays whole
+// in one of the two.
+TEST_F(LogTest, ALogThatOutgrowsItsSizeWhileRunningStartsAfreshKeepingOneOldFile) {
+    const std::string filler(1000, 'x');
+    ::testing::internal::CaptureStderr();
+    DataFolder::SetOverride(_dir.string());
+    Log::SetFileEnabled(true);
+    int written = 0;
+    // Until log.txt shrinks: the moment it was set aside.
+    auto logUntilRotated = [&] {
+        uintmax_t last = 0;
+        while (written < 20000) {
+            Log::Debug("line " + std::to_string(written++) + " " + filler);
+            const uintmax_t now = fs::file_size(_dir / "log.txt");
+            if (now < last) return;
+            last = now;
+        }
+    };
+    auto firstLine = [](const std::string& text) { return text.substr(0, text.find(' ', 13)); };
+
+    logUntilRotated();
+    const std::string first = ReadText(_dir / "log.previous.txt");
+    EXPECT_EQ(firstLine(first), "[debug] line 0");
+    EXPECT_LE(first.size(), 4u * 1024 * 1024);
+    EXPECT_GT(first.size(), 4u * 1024 * 1024 - 1100);
+    EXPECT_EQ(first.back(), '\n');
+    EXPECT_EQ(ReadText(_dir / "log.txt"), "[debug] line " + std::to_string(written - 1) + " " + filler + "\n");
+
+    // The second time round the older file gives way to the newer one.
+    const int secondStart = written - 1;
+    logUntilRotated();
+    EXPECT_EQ(firstLine(ReadText(_dir / "log.previous.txt")), "[debug] line " + std::to_string(secondStart));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(fs::exists(_dir / "log.previous.previous.txt"));
+}
+
 TEST_F(LogTest, UnopenableFileFallsBackToStderr) {
     { std::ofstream(_dir / "taken") << "a file where the data folder should be"; }
     Captured seen;

@@ -10,7 +10,10 @@
 
 #if defined(GAME_CONTENT_DIR) && defined(BEATSTAGE_BINARY)
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -66,12 +69,16 @@ struct GameRun {
     std::string output;
 };
 
+// `script` names one of the game's scripts, or is a path of the test's own.
+fs::path ScriptPath(const std::string& script) {
+    return fs::path(script).is_absolute() ? fs::path(script) : fs::path(GAME_SCRIPTS_DIR) / script;
+}
+
 GameRun RunGame(const std::string& script, const fs::path& dataDir, const fs::path& wav,
               const fs::path& content = GAME_CONTENT_DIR) {
     std::string command = Quote(BEATSTAGE_BINARY) + " --headless --fixed-step 0.016666666666666666" +
                           " --frames 900 --seed 7 --content " + Quote(content.string()) + " --script " +
-                          Quote(std::string(GAME_SCRIPTS_DIR) + "/" + script) + " --data-dir " +
-                          Quote(dataDir.string());
+                          Quote(ScriptPath(script).string()) + " --data-dir " + Quote(dataDir.string());
     if (!wav.empty()) command += " --audio-out " + Quote(wav.string());
     command += " 2>&1";
     GameRun run;
@@ -320,6 +327,112 @@ TEST(GameSceneRunTest, ALockedSoundOpensWithAnEarnedRewardAndStaysOpen) {
 
     // The unlock was stored for good.
     WithSessionData(session, [] { EXPECT_FALSE(Game::DataItemAds::Get("Normal_Brown").isAds); });
+}
+
+// Home, then the tray of the Normal mode (which reads the tutorial flag and
+// every sound's lock), then a clean quit.
+fs::path WriteShortSessionScript(const fs::path& session) {
+    const fs::path script = session / "to-the-tray.input";
+    std::ofstream(script) << "at 90\nclick Canvas/Home/Screen/Normal\nat 120\nquit\n";
+    return script;
+}
+
+fs::path BlockFile(const fs::path& session, const std::string& block) {
+    return session / "Korvel.Framework" / block;
+}
+
+TEST(GameSceneRunTest, ADamagedLockBlockIsKeptAsideAndNamedBeforeTheGameStartsAfresh) {
+    const fs::path session = fs::path(GAME_SCENE_SHOTS_DIR) / "damaged";
+    fs::remove_all(session);
+    fs::create_directories(session);
+    WithSessionData(session, [] {
+        for (int i = 0; i < 40; ++i) Game::DataItemAds::Get("sound_" + std::to_string(i)).isAds = i % 2 == 0;
+        Game::DataItemAds::Save();
+    });
+    const fs::path file = BlockFile(session, "Game.DataItemAds");
+    std::string damaged = ReadText(file);
+    damaged.pop_back();
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+
+    const GameRun run = RunGame(WriteShortSessionScript(session).string(), session, {});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("[warning] data block " + file.string() + " is damaged"), std::string::npos)
+        << run.output;
+    // The player's 40 entries wait in the kept copy, untouched by the quit's save.
+    EXPECT_EQ(ReadText(file.string() + ".damaged"), damaged);
+    EXPECT_TRUE(fs::exists(file));
+}
+
+TEST(GameSceneRunTest, ABlockThatCannotBeSavedFailsAloneAndTheRunSaysSo) {
+    const fs::path session = fs::path(GAME_SCENE_SHOTS_DIR) / "unwritable";
+    fs::remove_all(session);
+    // The tutorial block is read first and so saved first at quit; a
+    // non-empty folder in its place cannot be replaced, not even by root.
+    const fs::path blocked = BlockFile(session, "Game.DataTutorial");
+    fs::create_directories(blocked / "occupied");
+
+    const GameRun run = RunGame(WriteShortSessionScript(session).string(), session, {});
+    EXPECT_EQ(run.status, 3) << run.output;
+    EXPECT_NE(run.output.find("[error] data block Game.DataTutorial was not saved"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("not saved: " + blocked.string()), std::string::npos) << run.output;
+    // The lock block, read after it, is still saved at quit.
+    EXPECT_GT(fs::file_size(BlockFile(session, "Game.DataItemAds")), 0u);
+    EXPECT_TRUE(fs::is_directory(blocked / "occupied"));
+}
+
+// Nothing the player earned may depend on a clean exit: the game is killed
+// (no quit, no pause, no saves) some frames after the reward came in.
+TEST(GameSceneRunTest, AKillAfterAnEarnedRewardKeepsTheUnlockAndTheFinishedTutorial) {
+    const fs::path session = fs::path(GAME_SCENE_SHOTS_DIR) / "killed";
+    fs::remove_all(session);
+    fs::create_directories(session);
+    WithSessionData(session, [] {
+        Game::DataItemAds::Get("Normal_Brown").isAds = true;
+        Game::DataItemAds::Save();
+    });
+    const fs::path content = session / "content";
+    fs::copy(GAME_CONTENT_DIR, content, fs::copy_options::recursive);
+    fs::create_directories(content / "resources/Platform");
+    std::ofstream(content / "resources/Platform/Platform.StandInSettings.json")
+        << R"({"type": "Platform.StandInSettings",
+               "fields": {"adNetwork": {"rewardedCountdownSeconds": 1, "autoClose": true}}})";
+    // The locked sound's press and its ad as in game-locked-sound.input; the
+    // screenshot tells the test that the reward is in, then the game idles.
+    const fs::path script = session / "reward-then-idle.input";
+    std::ofstream(script) << "at 90\nclick Canvas/Home/Screen/Normal\nat 150\nclick 381 538\n"
+                             "at 280\nscreenshot rewarded.png\nat 20000\nquit\n";
+    const fs::path rewarded = session / "rewarded.png";
+
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const std::string output = (session / "run.txt").string();
+        const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, STDOUT_FILENO);
+        ::dup2(fd, STDERR_FILENO);
+        ::execl(BEATSTAGE_BINARY, BEATSTAGE_BINARY, "--headless", "--seed", "7", "--frames", "20000", "--content",
+                content.c_str(), "--script", script.c_str(), "--data-dir", session.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // A bound for a broken build, not a measure of speed.
+    bool seen = false;
+    for (int i = 0; i < 3000 && !(seen = fs::exists(rewarded)); ++i) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) break;
+        ::usleep(50'000);
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    fs::remove_all(content);
+    ASSERT_TRUE(seen) << ReadText(session / "run.txt");
+    ASSERT_TRUE(WIFSIGNALED(status)) << ReadText(session / "run.txt");
+
+    WithSessionData(session, [] {
+        EXPECT_FALSE(Game::DataItemAds::Get("Normal_Brown").isAds);
+        EXPECT_TRUE(Game::DataTutorial::tutDragItem().value());
+    });
 }
 
 }  // namespace

@@ -23,6 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 class StageScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -48,37 +53,56 @@ protected:
         fs::remove_all(_dir);
     }
     fs::path _dir, _oldRoot;
+
+    // The stage with the conductor, and three presses of space.
+    void RunThreePresses() {
+        std::ofstream(_dir / "content" / "build.json") << R"({"scenes": ["Stage"]})";
+        std::ofstream(_dir / "content" / "scenes" / "Stage.json")
+            << R"({"objects": [{"name": "GameManager", "components": [{"type": "GameManager", "fields": {
+                   "_animIdle": "idle", "_animAction": "action", "_characters": []}}]}]})";
+        std::ofstream(_dir / "session.input") << "wait 3\nkey space\nkey space\nwait 1\nkey space\nwait 2\nquit\n";
+
+        Engine::RunOptions options;
+        options.headless = true;
+        options.width = 64;
+        options.height = 36;
+        options.contentDir = (_dir / "content").string();
+        options.dataDir = (_dir / "data").string();
+        options.script = (_dir / "session.input").string();
+        options.frames = 120;
+        Engine::App app(options);
+        app.Start();
+        ASSERT_NE(GameManager::instance(), nullptr);
+        while (app.Frame()) {
+        }
+        _lastIndex = GameManager::instance()->indexScreenShot();
+        app.Shutdown();
+    }
+    fs::path Shot(int i) const { return _dir / "data" / ("screenshot" + std::to_string(i) + ".png"); }
+    int _lastIndex = -1;
 };
 
 TEST_F(StageScreenshotTest, SpaceThreeTimesWritesScreenshotsZeroToTwoInTheDataFolder) {
-    std::ofstream(_dir / "content" / "build.json") << R"({"scenes": ["Stage"]})";
-    std::ofstream(_dir / "content" / "scenes" / "Stage.json")
-        << R"({"objects": [{"name": "GameManager", "components": [{"type": "GameManager", "fields": {
-               "_animIdle": "idle", "_animAction": "action", "_characters": []}}]}]})";
-    std::ofstream(_dir / "session.input") << "wait 3\nkey space\nkey space\nwait 1\nkey space\nwait 2\nquit\n";
-
-    Engine::RunOptions options;
-    options.headless = true;
-    options.width = 64;
-    options.height = 36;
-    options.contentDir = (_dir / "content").string();
-    options.dataDir = (_dir / "data").string();
-    options.script = (_dir / "session.input").string();
-    options.frames = 120;
-    Engine::App app(options);
-    app.Start();
-    ASSERT_NE(GameManager::instance(), nullptr);
-    while (app.Frame()) {
-    }
-    EXPECT_EQ(GameManager::instance()->indexScreenShot(), 3);
-    app.Shutdown();
-
+    RunThreePresses();
+    EXPECT_EQ(_lastIndex, 3);
     for (int i = 0; i < 3; ++i) {
-        const fs::path shot = _dir / "data" / ("screenshot" + std::to_string(i) + ".png");
-        ASSERT_TRUE(fs::exists(shot)) << shot;
-        EXPECT_GT(fs::file_size(shot), 0u) << shot;
+        ASSERT_TRUE(fs::exists(Shot(i))) << Shot(i);
+        EXPECT_GT(fs::file_size(Shot(i)), 0u) << Shot(i);
     }
-    EXPECT_FALSE(fs::exists(_dir / "data" / "screenshot3.png"));
+    EXPECT_FALSE(fs::exists(Shot(3)));
+}
+
+// A new session takes the numbers the player's earlier screenshots left free.
+TEST_F(StageScreenshotTest, TheNumbersGoOnPastThePlayersEarlierScreenshots) {
+    fs::create_directories(_dir / "data");
+    std::ofstream(Shot(0)) << "the player's first";
+    std::ofstream(Shot(2)) << "the player's second";
+    RunThreePresses();
+    EXPECT_EQ(_lastIndex, 5);
+    EXPECT_EQ(ReadText(Shot(0)), "the player's first");
+    EXPECT_EQ(ReadText(Shot(2)), "the player's second");
+    for (int i : {1, 3, 4}) EXPECT_EQ(ReadText(Shot(i)).substr(1, 3), "PNG") << i;
+    EXPECT_FALSE(fs::exists(Shot(5)));
 }
 
 }  // namespace

@@ -277,6 +277,17 @@ TEST_F(StageConductorTest, BackEmptiesTheStageAndTheNextModeFollowsItsOwnLooks) 
     EXPECT_NE(gm->countTimeBeat(), frozen) << "the old clock goes on until a sound is given";
 }
 
+TEST_F(StageConductorTest, BackLeavesNoStepBarBehindTheHomeScreen) {
+    Start(Mode::Normal);
+    Equip(0, CharacterType::Black);
+    Frames(30);
+    ASSERT_GT(fill->fillAmount, 0);
+    Back();
+    EXPECT_EQ(fill->fillAmount, 0);
+    Frames(2);
+    EXPECT_EQ(fill->fillAmount, 0);
+}
+
 // The scene lists the conductor before the gameplay screen; both subscribe
 // when they are created, so a screen created later hears the start second.
 class LaterScreen : public Engine::Component {

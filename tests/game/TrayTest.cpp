@@ -25,6 +25,7 @@
 #include "engine/StoredSettings.h"
 #include "engine/Time.h"
 #include "engine/World.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
@@ -47,6 +48,7 @@
 #include "game/UIGameplay.h"
 #include "game/shell/DataItemAds.h"
 #include "game/shell/DataTutorial.h"
+#include "game/shell/GameHelper.h"
 #include "sdk/IAdsManager.h"
 #include "sdk/KorvelAdsSdk.h"
 #include "sdk/KorvelConfig.h"
@@ -68,7 +70,7 @@ using Korvel::Framework::StaticBus;
 // Every show answered at once.
 class FakeAds : public Korvel::IAdsManager {
 public:
-    bool rewardedReady = true, reward = true;
+    bool rewardedReady = true, reward = true, fullScreen = false;
     int interstitialShows = 0, rewardedShows = 0;
     void ShowInterstitial(std::function<void()> onClosed) override {
         ++interstitialShows;
@@ -86,6 +88,7 @@ public:
     void ReloadBanner() override {}
     void ShowMREC(Korvel::AdsViewPosition) override {}
     void HideMREC() override {}
+    bool IsShowingFullScreen() override { return fullScreen; }
 };
 
 Korvel::LogValue ValueOf(const Korvel::KeyValues& values, const std::string& key) {
@@ -149,6 +152,7 @@ protected:
         auto made = std::make_unique<FakeAds>();
         ads = made.get();
         KorvelAdsSdk::SetAdsManagerForTests(std::move(made));
+        Game::GameHelper::SetToastPusher([this](const std::string& msg) { toasts.push_back(msg); });
 
         StaticBus<EventEquipCharacter>::Subscribe(
             StaticBus<EventEquipCharacter>::Handler::Bind(this, &TrayTest::OnEquipPosted));
@@ -184,6 +188,7 @@ protected:
         Korvel::KorvelConfig::ResetForTests();
         KorvelSdk::ResetForTests();
         KorvelAdsSdk::ResetForTests();
+        Game::GameHelper::ResetForTests();
     }
 
     void AddSounds(std::vector<CharacterConfig>& list, const SoundRow* rows, size_t count) {
@@ -234,6 +239,7 @@ protected:
             Engine::RectTransform* rect = Engine::RectTransform::Ensure(object);
             rect->SetSizeDelta({120, 160});
             rect->SetPosition(Engine::Canvas::ScreenToWorld({140.f + 200.f * i, 250}));
+            object->AddComponent<Engine::AudioSource>();
             Character* performer = object->AddComponent<Character>();
             Engine::SceneObject* hit = Engine::SceneObject::Create("Hit", object);
             Engine::RectTransform::Ensure(hit)->SetSizeDelta({120, 160});
@@ -352,6 +358,7 @@ protected:
     std::vector<Character*> performers;
     FakeAds* ads = nullptr;
     std::vector<std::string> adShows;
+    std::vector<std::string> toasts;  // through the game's toast hook
     std::vector<Equip> equips;
     int hideTuts = 0, backs = 0;
 
@@ -522,6 +529,34 @@ TEST_F(TrayTest, ADropOnNoPerformerBringsTheButtonBackAndStillAsksForTheIntersti
     for (Character* performer : performers) EXPECT_FALSE(performer->isEquip());
 }
 
+TEST_F(TrayTest, TheReleasePointDecidesTheTargetWhateverWasHoveredTheFrameBefore) {
+    struct Row {
+        const char* name;
+        int hovered;   // performer under the pointer on the last held frame
+        int releasedOn;  // performer under the release point, -1: none
+    };
+    const Row rows[] = {{"moved on to another performer", 1, 3}, {"lifted just beside it", 2, -1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StartGame(Mode::Normal);
+        equips.clear();
+        StartDragTo(0, PerformerPoint(row.hovered));
+        ASSERT_EQ(conductor->characterSelected().get(), performers[row.hovered]);
+        ScreenPoint lift = row.releasedOn >= 0 ? PerformerPoint(row.releasedOn) : PerformerPoint(row.hovered);
+        if (row.releasedOn < 0) lift.y += 100;  // below the 160-pixel-high hit area
+        Release(lift);
+        if (row.releasedOn >= 0) {
+            EXPECT_EQ(equips, (std::vector<Equip>{{performers[row.releasedOn], CharacterType::Blue}}));
+            EXPECT_EQ(Look(button(0)), "equipped");
+        } else {
+            EXPECT_TRUE(equips.empty());
+            EXPECT_EQ(Look(button(0)), "default");
+        }
+        EXPECT_FALSE(performers[row.hovered]->isEquip());
+        StaticBus<EventBack>::Post(nullptr);
+    }
+}
+
 TEST_F(TrayTest, APerformerDestroyedDuringTheDragTakesNoDrop) {
     struct Row {
         const char* name;
@@ -562,6 +597,7 @@ TEST_F(TrayTest, ALockedButtonOffersTheRewardedAdAndNeverDrags) {
         ads->rewardedReady = row.ready;
         ads->reward = row.earned;
         adShows.clear();
+        toasts.clear();
         hideTuts = 0;
         KorvelSdk::lastTimeLogAds = -1000;
         const ScreenPoint p = Center(button(1));
@@ -572,6 +608,9 @@ TEST_F(TrayTest, ALockedButtonOffersTheRewardedAdAndNeverDrags) {
         }
         Release(p);
         EXPECT_EQ(adShows, row.ready ? std::vector<std::string>{"REWARDED item_unlock"} : std::vector<std::string>{});
+        // A press with nothing to watch says so instead of doing nothing.
+        EXPECT_EQ(toasts, row.ready ? std::vector<std::string>{}
+                                    : std::vector<std::string>{"No ads available at the moment, try again later"});
         EXPECT_EQ(hideTuts, 1);
         EXPECT_TRUE(DataTutorial::tutDragItem().value());
         EXPECT_EQ(button(1)->isLock(), !row.earned);
@@ -635,6 +674,75 @@ TEST_F(TrayTest, ASoundGivenWhileResetIsEmptyingTheStageStaysOnStage) {
     EXPECT_EQ(performers[1]->config(), normal(1));
     EXPECT_EQ(Look(button(1)), "equipped");
     EXPECT_EQ(Look(button(0)), "default");
+}
+
+TEST_F(TrayTest, ASoundDroppedAgainDuringTheResetEndsOnExactlyThePerformerItWasDroppedOn) {
+    // What a drop posts: the sound to the performer, its button greyed, and
+    // the button of the sound the performer held back in colour.
+    auto drop = [this](int performer, const CharacterConfig* sound) {
+        const CharacterConfig* held = performers[performer]->config();
+        EventEquipCharacter equip(Engine::Handle<Character>(performers[performer]), sound->characterType);
+        StaticBus<EventEquipCharacter>::Post(&equip);
+        EventCheckSelectUI equipped(sound, true);
+        StaticBus<EventCheckSelectUI>::Post(&equipped);
+        if (held && held != sound) {
+            EventCheckSelectUI released(held, false);
+            StaticBus<EventCheckSelectUI>::Post(&released);
+        }
+    };
+    constexpr int HOLDER = 1, OTHER_HOLDER = 4;
+    struct Target {
+        const char* name;
+        int performer;
+    };
+    // Later in the stage order than the holder, so a look-up of the sound's
+    // holder finds the wrong performer first.
+    const Target targets[] = {{"the same performer", HOLDER}, {"another holder", OTHER_HOLDER}, {"an empty one", 5}};
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+        for (const Target& target : targets) {
+            for (int wait = 0; wait <= 20; ++wait) {
+                SCOPED_TRACE("seed " + std::to_string(seed) + ", " + target.name + ", " + std::to_string(wait) +
+                             " frames after the reset");
+                StaticBus<EventBack>::Post(nullptr);
+                StartGame(Mode::Normal);
+                drop(HOLDER, normal(0));
+                drop(OTHER_HOLDER, normal(1));
+                Engine::Random::InitState(seed);
+                UiButton("Reset")->Click();
+                Frames(wait);
+                drop(target.performer, normal(0));
+                Frames(20);  // every empty-out has come due
+                for (int p = 0; p < PERFORMERS; ++p)
+                    EXPECT_EQ(performers[p]->config(), p == target.performer ? normal(0) : nullptr) << "performer " << p;
+                EXPECT_EQ(Look(button(0)), "equipped");
+                EXPECT_EQ(Look(button(1)), "default");
+            }
+        }
+    }
+}
+
+TEST_F(TrayTest, AFullScreenAdSilencesTheStageUntilItClosesAndLeavesMuteAsThePlayerSetIt) {
+    StartGame(Mode::Normal);
+    DropOn(0, PerformerPoint(0));
+    DropOn(1, PerformerPoint(1));
+    Frames(2);  // the first sound's clip has started
+    performers[1]->OnMute(true);
+    std::vector<float> gains;
+    for (Character* p : performers) gains.push_back(p->audioSource()->effectiveGain());
+    ASSERT_EQ(gains[0], 1);
+    ASSERT_EQ(gains[1], 0);
+
+    ads->fullScreen = true;
+    Frame();
+    for (Character* p : performers) EXPECT_EQ(p->audioSource()->effectiveGain(), 0);
+    performers[1]->OnMute(false);  // what plays under the ad stays silent
+    Frame();
+    EXPECT_EQ(performers[1]->audioSource()->effectiveGain(), 0);
+    performers[1]->OnMute(true);
+
+    ads->fullScreen = false;
+    Frame();
+    for (size_t i = 0; i < performers.size(); ++i) EXPECT_EQ(performers[i]->audioSource()->effectiveGain(), gains[i]) << i;
 }
 
 TEST_F(TrayTest, BackHidesTheScreenAndPostsBack) {

@@ -79,6 +79,26 @@ TEST_F(AnalyticsTest, EventsAreAppendedAsJsonLinesWithTypedParametersInOrder) {
     EXPECT_EQ(lines[2]["name"], "from_worker");
 }
 
+
+// The events file of a long-lived install cannot grow without bound: past its
+// size it keeps one older file beside it, and no event is split between them.
+TEST_F(AnalyticsTest, TheEventsFileStartsAfreshPastItsSizeKeepingOneOlderFile) {
+    const std::string blob(100 * 1024, 'x');
+    const int events = 45;  // about 4.5 MB
+    for (int i = 0; i < events; ++i) Analytics::LogEvent("e" + std::to_string(i), {{"blob", blob}});
+
+    const std::filesystem::path current = Analytics::eventsFilePath();
+    const std::filesystem::path older = current.parent_path() / "analytics_events.previous.jsonl";
+    ASSERT_TRUE(std::filesystem::exists(older));
+    EXPECT_LE(std::filesystem::file_size(older), 4u * 1024 * 1024);
+    const auto before = ReadJsonLines(older), after = ReadJsonLines(current);
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(before.front()["name"], "e0");
+    EXPECT_EQ(before.size() + after.size(), static_cast<size_t>(events));
+    EXPECT_EQ(after.front()["name"], "e" + std::to_string(before.size()));
+    EXPECT_EQ(after.back()["name"], "e" + std::to_string(events - 1));
+}
 TEST_F(AnalyticsTest, RemoteValuesFromAFileBecomeActiveAndStayForTheNextRun) {
     WriteFile("remote.json", R"({"upAppVersion": "3", "blockAdsStr": "a, b", "count": 12, "flag": true,
                                  "adsConfigStr": {"showAppOpenFirst": true}})");

@@ -151,6 +151,22 @@ TEST_F(AdsMaxTest, ACloseCallbackThatThrowsStillReloads) {
     EXPECT_EQ(AdNetwork::loadRequestCount(UNITS.interstitial), loads + 1);
 }
 
+TEST_F(AdsMaxTest, EachFullScreenKindCountsAsShowingFromItsShowUntilItCloses) {
+    AdsMax& ads = Adapter();
+    const std::function<void()> shows[] = {[&] { ads.ShowInterstitial(nullptr); },
+                                           [&] { ads.ShowRewarded(nullptr); },
+                                           [&] { ads.ShowAppOpen(nullptr); }};
+    for (const auto& show : shows) {
+        ASSERT_FALSE(ads.IsShowingFullScreen());
+        show();
+        EXPECT_TRUE(ads.IsShowingFullScreen());
+        RealSeconds(2.1);  // past every countdown: the close button works
+        CloseAd();
+        EXPECT_FALSE(ads.IsShowingFullScreen());
+        Frames(2);
+    }
+}
+
 TEST_F(AdsMaxTest, EmptyUnitsSwitchTheirKindsOff) {
     AdsMax& ads = Adapter({});
     EXPECT_FALSE(ads.IsInterstitialReady());

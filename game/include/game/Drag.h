@@ -15,7 +15,7 @@
 
 // The drag controller: carries the copy of the pressed tray button under the
 // pointer, highlights the performer under it every frame, and on release
-// gives the sound to that performer (EventEquipCharacter) and tells the tray
+// gives the sound to the performer under the release point (EventEquipCharacter) and tells the tray
 // which buttons change look (EventCheckSelectUI). Every release also asks for
 // an interstitial. One per scene.
 class Drag : public Korvel::Framework::MonoCached {
@@ -52,6 +52,8 @@ protected:
     void OnDestroying() override;
 
 private:
+    // The hover test at a screen point; the drop runs it at the release point.
+    void HoverAt(Engine::ScreenPoint point);
     void Drop();
 
     const CharacterConfig* _characterCurrent = nullptr;

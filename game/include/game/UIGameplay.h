@@ -35,6 +35,8 @@ public:
     void StaticBus_StartGame(EventStartGame* e);
     void StaticBus_CheckSelectUI(EventCheckSelectUI* e);
     void StaticBus_HideTut(EventHideTut* e);
+    // Cancels the reset's pending empty-out of the performer given a sound.
+    void StaticBus_EquipCharacter(EventEquipCharacter* e);
 
     // Empties every performer, each after its own short delay, and rebuilds
     // the tray at once.
@@ -51,13 +53,14 @@ public:
 protected:
     void OnCreated() override;
     void OnFirstFrame() override;
+    void OnFrame() override;
     void OnDestroying() override;
 
 private:
-    void CancelEmptyOutOf(const CharacterConfig* config);
     // Aims the hand from the first tray button to above the fifth performer.
     void ShowTut();
     void SetRootVisible(bool visible);
+    void SetStageSilenced(bool silenced);
 
     // Authored with the scene.
     Engine::Handle<Engine::Transform> _root;
@@ -78,6 +81,8 @@ private:
         Tween::Handle call;
     };
     std::vector<PendingEmptyOut> _pendingEmptyOuts;
+    // The performers' sources are silenced because a full-screen ad is up.
+    bool _stageSilencedForAd = false;
     // Whether the click listeners are on the buttons, so destruction removes
     // exactly what the first frame added.
     bool _listening = false;

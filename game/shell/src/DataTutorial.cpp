@@ -7,6 +7,13 @@ void DataTutorial::BindFields(Korvel::Framework::ObjectGraphVisitor& v) { v.Fiel
 void DataTutorial::Init() {
     KDataBlock::Init();
     if (!_tutDragItem) _tutDragItem = std::make_unique<Korvel::Framework::KValue<bool>>(false);
+    _tutDragItem->eventValueChanged.Add(Engine::Listener<bool>::Bind(this, &DataTutorial::TutDragItemChanged));
+}
+
+// A finished tutorial is stored at once: a player who is killed or runs out
+// of battery right after it must not be shown the hand again.
+void DataTutorial::TutDragItemChanged(bool done) {
+    if (done) TrySave();
 }
 
 }  // namespace Game

@@ -21,7 +21,9 @@ void GameHelper::HideMREC() {}
 
 void GameHelper::ShowRewarded(std::function<void(bool)> onRewarded, const std::string& placement,
                               const Korvel::KeyValues& parameters) {
-    if (Korvel::KorvelAdsSdk::IsRewardedReady()) {
+    // Free ads and blocked placements are granted by the facade without an ad;
+    // telling those players that no ad is available would keep them locked out.
+    if (Korvel::KorvelAdsSdk::IsRewardedReady() || Korvel::KorvelAdsSdk::GrantsRewardWithoutAd(placement)) {
         Korvel::KorvelAdsSdk::ShowRewarded(std::move(onRewarded), placement, parameters);
         return;
     }

@@ -46,6 +46,7 @@ public:
     void ReloadBanner() override;
     void ShowMREC(AdsViewPosition position) override;
     void HideMREC() override;
+    bool IsShowingFullScreen() override;
 
     void LoadInterstitial();
     void LoadRewarded();

@@ -34,6 +34,9 @@ public:
     virtual void ReloadBanner() = 0;
     virtual void ShowMREC(AdsViewPosition position) = 0;
     virtual void HideMREC() = 0;
+    // An interstitial, rewarded or app-open ad covers the game right now.
+    // Providers that show nothing of their own never do.
+    virtual bool IsShowingFullScreen() { return false; }
 };
 
 }  // namespace Korvel

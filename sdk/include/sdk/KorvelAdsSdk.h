@@ -29,6 +29,9 @@ public:
     static void ShowRewarded(std::function<void(bool)> onReward, const std::string& placement,
                              const KeyValues& parameters = {});
     static bool IsRewardedReady();
+    // Whether ShowRewarded grants the reward at once without an ad: ads are
+    // free, or the placement is blocked.
+    static bool GrantsRewardWithoutAd(const std::string& placement);
     static bool CheckNeedShowInterstitial();
     static bool ShowInterstitial(const std::string& placement, const KeyValues& parameters = {});
     // True when an ad is shown or ads are free; `onClosed` runs either way.
@@ -37,6 +40,8 @@ public:
     static bool IsBlockAds(const std::string& placement);
     static bool IsBannerOKToShow();
     static bool IsInterstitialReady();
+    // A full-screen ad of any kind is up (the game goes quiet under it).
+    static bool IsShowingFullScreenAd();
     static void ShowBanner();
     static void HideBanner();
     static void ReloadBanner();

@@ -48,8 +48,9 @@ public:
     static void LogEvent(const std::string& eventName, const KeyValues& keyValues = {});
     void LogIAP(double localizedPrice, const std::string& isoCurrencyCode, const std::string& productId);
 
-    // Socket-client forwarding. Without a socket client every query answers at
-    // once with no result (nullptr) and UpdateUserInfo does nothing.
+    // Forwarded to the session client (ServerLogger); the callbacks get its
+    // answers. Before start-up or without a session client every query answers
+    // at once with no result (nullptr) and UpdateUserInfo does nothing.
     using UserInfoCallback = std::function<void(const com::korvel::sdk::message::SCUserInfo*)>;
     using LeaderBoardCallback = std::function<void(const com::korvel::sdk::message::SCLeaderBoard*)>;
     using MyRankCallback = std::function<void(const com::korvel::sdk::message::SCMyRank*)>;
@@ -72,6 +73,8 @@ public:
         std::function<void(const std::string& eventName, const KeyValues& keyValues)> log;
     };
     static void SetLogClientForTests(LogClient client);
+    // Tests: whether InitOnStartup makes the session client (on by default).
+    static void SetSessionClientForTests(bool create);
     // Tests: every static field back to its initial value and the default log client.
     static void ResetForTests();
 

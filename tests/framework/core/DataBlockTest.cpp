@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/StoredSettings.h"
 #include "engine/Time.h"
+#include "engine/UnsavedFiles.h"
 #include "engine/World.h"
 #include "framework/core/KValue.h"
 #include "framework/core/MonoCallback.h"
@@ -95,10 +96,16 @@ void ResetBlocks() {
     OtherBlock::ResetForTests();
     UnreadBlock::ResetForTests();
     MonoCallback::ResetForTests();
+    Engine::UnsavedFiles::ResetForTests();
     s_saves.clear();
 }
 
 std::string BlockFile(const char* typeName) { return KDataHelper::PathOf(typeName); }
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 void WriteRaw(const std::string& path, const std::string& bytes) {
     fs::create_directories(fs::path(path).parent_path());
@@ -186,7 +193,10 @@ TEST_F(DataBlockTest, SaveOfAnUnreadBlockLoadsItFirst) {
     EXPECT_TRUE(reread->_items.at("drum").isAds) << "the stored data was written back, not a fresh block";
 }
 
-TEST_F(DataBlockTest, UnreadableFilesLoadAsFreshDefaultsWithoutAMessage) {
+// Starting afresh must not cost the player the only copy of what the file
+// held: it is moved aside for a person (or a later build) to look at, and the
+// log says so, naming the file.
+TEST_F(DataBlockTest, UnreadableFilesAreKeptAsideAndLoggedThenLoadAsFreshDefaults) {
     SampleBlock sample;
     sample._volume = std::make_unique<KValue<float>>(0.0f);
     std::string good = WriteObjectGraph(sample);
@@ -207,22 +217,46 @@ TEST_F(DataBlockTest, UnreadableFilesLoadAsFreshDefaultsWithoutAMessage) {
         {"zero length", ""},
         {"random bytes", noise},
         {"cut short", good.substr(0, good.size() - 3)},
+        {"missing its last byte", good.substr(0, good.size() - 1)},
         {"a member of another kind", otherKind},
         {"plain text", "volume=0\n"},
     };
+    const std::string file = BlockFile(SampleBlock::TYPE_NAME);
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         ResetBlocks();
-        WriteRaw(BlockFile(SampleBlock::TYPE_NAME), c.bytes);
+        _log.clear();
+        WriteRaw(file, c.bytes);
         SampleBlock& block = SampleBlock::instance();
-        EXPECT_EQ(block._volume->value(), 1.0f) << c.name;
-        EXPECT_TRUE(block._items.empty()) << c.name;
+        EXPECT_EQ(block._volume->value(), 1.0f);
+        EXPECT_TRUE(block._items.empty());
+        ASSERT_EQ(_log.size(), 1u);
+        EXPECT_NE(_log[0].find(file), std::string::npos) << _log[0];
+        EXPECT_NE(_log[0].find("damaged"), std::string::npos) << _log[0];
+        // An earlier kept copy gives way to the newest damage.
+        EXPECT_EQ(ReadFile(file + ".damaged"), c.bytes);
+        EXPECT_FALSE(fs::exists(file));
+        SampleBlock::Save();
+        EXPECT_EQ(ReadFile(file + ".damaged"), c.bytes) << "the next save leaves the kept copy alone";
     }
-    EXPECT_TRUE(_log.empty()) << _log.front();
 
+    // A folder in the file's place is not the player's data: it is named in
+    // the log and left where it is.
     ResetBlocks();
-    fs::remove(BlockFile(SampleBlock::TYPE_NAME));
-    fs::create_directories(BlockFile(SampleBlock::TYPE_NAME) + "/in-the-way");
-    EXPECT_EQ(SampleBlock::instance()._volume->value(), 1.0f) << "a folder in the file's place";
+    _log.clear();
+    fs::remove(file);
+    fs::create_directories(file + "/in-the-way");
+    EXPECT_EQ(SampleBlock::instance()._volume->value(), 1.0f);
+    ASSERT_EQ(_log.size(), 1u);
+    EXPECT_NE(_log[0].find(file), std::string::npos) << _log[0];
+    EXPECT_TRUE(fs::is_directory(file + "/in-the-way"));
+
+    // No file at all is a first run, not damage.
+    ResetBlocks();
+    _log.clear();
+    fs::remove_all(file);
+    SampleBlock::instance();
+    EXPECT_TRUE(_log.empty()) << _log.front();
 }
 
 TEST_F(DataBlockTest, AFileFromBeforeAFieldExistedLoadsWithThatFieldAtItsDefault) {
@@ -321,19 +355,38 @@ TEST_F(DataBlockTest, DeleteAllClearsStoredSettingsAndBlockFilesButKeepsFoldersA
     EXPECT_NO_THROW(KDataHelper::DeleteAll()) << "no folder: nothing to remove";
 }
 
-TEST_F(DataBlockTest, AWriteErrorReachesTheCallerAndEndsThatPauseForLaterBlocks) {
+TEST_F(DataBlockTest, AFileThatCannotBeReplacedFailsAloneAndIsNamedInTheLog) {
     SampleBlock::instance();
     OtherBlock::instance();
-    // A non-empty folder where the sample block's file goes cannot be replaced.
-    WriteRaw(BlockFile(SampleBlock::TYPE_NAME) + "/occupied", "x");
-
-    EXPECT_THROW(SampleBlock::Save(), DataWriteError);
-    s_saves.clear();
+    const std::string file = BlockFile(SampleBlock::TYPE_NAME);
+    // A non-empty folder where the sample block's file goes cannot be
+    // replaced, not even by root.
+    WriteRaw(file + "/occupied", "x");
     _log.clear();
-    World::instance().SendPause(true);
-    EXPECT_EQ(s_saves, std::vector<std::string>{"Tests.SampleBlock"});
-    EXPECT_FALSE(fs::exists(BlockFile(OtherBlock::TYPE_NAME)));
-    EXPECT_FALSE(_log.empty()) << "the engine reports the hook's exception";
+
+    EXPECT_THROW(SampleBlock::Save(), DataWriteError) << "an explicit Save still reports to its caller";
+    EXPECT_FALSE(SampleBlock::TrySave());
+    ASSERT_EQ(_log.size(), 1u);
+    EXPECT_NE(_log[0].find(file), std::string::npos) << _log[0];
+
+    // The first block's failure keeps neither a pause nor the quit from
+    // saving the block after it.
+    for (auto send : {+[] { World::instance().SendPause(true); }, +[] { World::instance().Quit(); }}) {
+        s_saves.clear();
+        _log.clear();
+        fs::remove(BlockFile(OtherBlock::TYPE_NAME));
+        send();
+        EXPECT_EQ(s_saves, (std::vector<std::string>{"Tests.SampleBlock", "Tests.OtherBlock"}));
+        EXPECT_TRUE(fs::exists(BlockFile(OtherBlock::TYPE_NAME)));
+        ASSERT_EQ(_log.size(), 1u);
+        EXPECT_NE(_log[0].find(file), std::string::npos) << _log[0];
+        EXPECT_EQ(Engine::UnsavedFiles::list(), std::vector<std::string>{file});
+    }
+
+    // Once the file can be written again it no longer counts as unsaved.
+    fs::remove_all(file);
+    EXPECT_TRUE(SampleBlock::TrySave());
+    EXPECT_TRUE(Engine::UnsavedFiles::list().empty());
 
     EXPECT_THROW(KDataHelper::Save(OtherBlock::instance(), "../escape"), std::invalid_argument);
 }

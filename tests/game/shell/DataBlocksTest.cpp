@@ -141,6 +141,16 @@ TEST_F(DataBlocksTest, PauseWritesEveryLoadedBlock) {
     EXPECT_TRUE(DataItemAds::Get("gold").IsAds());
 }
 
+// Nothing else is saved here: no pause, no quit, only the flag turning true.
+TEST_F(DataBlocksTest, AFinishedTutorialIsStoredAtOnce) {
+    DataTutorial::tutDragItem();
+    Restart();
+    EXPECT_FALSE(fs::exists(KDataHelper::PathOf(DataTutorial::TYPE_NAME))) << "reading the flag writes nothing";
+    DataTutorial::tutDragItem().SetValue(true);
+    Restart();
+    EXPECT_TRUE(DataTutorial::tutDragItem().value());
+}
+
 TEST_F(DataBlocksTest, FilesFromBeforeAFieldExistedGetItsDefault) {
     OldSettings settings;
     settings._soundVolume = std::make_unique<KValue<float>>(0.0f);

@@ -18,6 +18,7 @@
 #include "sdk/KorvelAdsSdk.h"
 #include "sdk/KorvelConfig.h"
 #include "sdk/KorvelSdk.h"
+#include "sdk/RemoteConfig.h"
 #include "sdk/SdkComponents.h"
 
 namespace {
@@ -156,6 +157,33 @@ TEST_F(GameHelperTest, ShowRewardedWithAnAdReadyPassesPlacementParametersAndTheA
         EXPECT_EQ(ValueOf(shows[0]->keyValues, "item"), LogValue("Blue"));
     }
     EXPECT_EQ(ads->rewardedShows, 2);
+}
+
+TEST_F(GameHelperTest, ShowRewardedWithNoAdReadyIsGrantedWhenTheFacadeGivesItWithoutAnAd) {
+    struct Row {
+        const char* name;
+        bool freeAds;
+        const char* blocked;
+        std::vector<std::string> events;
+    };
+    const std::string toast = "toast No ads available at the moment, try again later";
+    const Row rows[] = {{"free ads", true, "", {"rewarded"}},
+                        {"placement blocked", false, "home, item_unlock", {"rewarded"}},
+                        {"another placement blocked", false, "home", {toast, "not rewarded"}}};
+    ads->rewardedReady = false;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        events.clear();
+        Korvel::KorvelConfig::Require().freeAds = row.freeAds;
+        auto config = std::make_shared<Korvel::RemoteConfig>();
+        config->blockAdsStr = row.blocked;
+        config->DecodeData();
+        Korvel::RemoteConfig::CONFIG = config;
+        GameHelper::ShowRewarded(Recorder(), "item_unlock");
+        EXPECT_EQ(events, row.events);
+    }
+    EXPECT_EQ(ads->rewardedShows, 0);
+    Korvel::RemoteConfig::CONFIG = std::make_shared<Korvel::RemoteConfig>();
 }
 
 TEST_F(GameHelperTest, ShowInterstitialHandsThePlacementOnAndIgnoresTheAnswer) {

@@ -48,6 +48,20 @@ public:
         KDataHelper::Save<T>(instance(), T::TYPE_NAME);
     }
 
+    // Save for callers that must go on whatever happens to this one file (the
+    // pause and quit saves of every block, saves right after the player earned
+    // something): a failure is logged as an error naming the file, and false
+    // is returned.
+    static bool TrySave() {
+        try {
+            Save();
+            return true;
+        } catch (const std::exception& e) {
+            KDataHelper::ReportSaveFailure(T::TYPE_NAME, e.what());
+            return false;
+        }
+    }
+
     // Drops the block and removes its file; the next read of instance() starts
     // afresh. The dropped block stays subscribed to the hub, so each later
     // pause and quit saves the block once more per dropped block.
@@ -77,11 +91,13 @@ protected:
     virtual void OnDeleted() {}
 
 private:
-    // Both save whatever block instance() holds by then, not necessarily this one.
+    // Both save whatever block instance() holds by then, not necessarily this
+    // one. Each block saves on its own: a file that cannot be written is
+    // logged and must not keep the blocks after it from being saved.
     void MonoCallback_ApplicationOnPause(bool paused) {
-        if (paused) Save();
+        if (paused) TrySave();
     }
-    void MonoCallback_ApplicationOnQuit() { Save(); }
+    void MonoCallback_ApplicationOnQuit() { TrySave(); }
 
     // A dropped block's listeners stay on the hub and hold its address, so
     // the object lives on (it is small, and dropping is rare).

@@ -35,16 +35,26 @@ public:
 
     // The stored T, or nullptr when there is no file or it cannot be read as a
     // T (damaged, foreign, of another layout, empty). Raises nothing: every
-    // failure counts as "no stored data", and the caller starts afresh.
+    // failure counts as "no stored data", and the caller starts afresh. A file
+    // that is there but cannot be used is logged as a warning naming it, and
+    // one that does not read as a T is first moved aside to "<file>.damaged"
+    // (the newest kept), so that starting afresh never overwrites the
+    // player's only copy.
     template <class T>
     static std::unique_ptr<T> Load(const std::string& filePath) {
+        std::optional<std::string> bytes;
         try {
-            std::optional<std::string> bytes = ReadBytes(filePath);
-            if (!bytes) return nullptr;
+            bytes = ReadStored(filePath);
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+        if (!bytes) return nullptr;
+        try {
             auto data = std::make_unique<T>();
             ReadObjectGraph(*bytes, *data);
             return data;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            KeepDamaged(filePath, e.what());
             return nullptr;
         }
     }
@@ -62,9 +72,20 @@ public:
     static std::string FolderPath();
     static std::string PathOf(const std::string& filePath);
 
+    // Every outcome is also reported to Engine::UnsavedFiles.
     static void WriteBytes(std::string_view bytes, const std::string& filePath);
     // nullopt when there is no such regular file or it cannot be read.
     static std::optional<std::string> ReadBytes(const std::string& filePath);
+
+    // Logs that the block file could not be saved, and why, and counts it
+    // among the files not kept (Engine::UnsavedFiles).
+    static void ReportSaveFailure(const std::string& filePath, const std::string& why);
+
+private:
+    // ReadBytes, with a warning when something is in the file's place but
+    // cannot be read as a file.
+    static std::optional<std::string> ReadStored(const std::string& filePath);
+    static void KeepDamaged(const std::string& filePath, const std::string& why);
 };
 
 }  // namespace Korvel::Framework

@@ -8,7 +8,8 @@
 
 namespace Game {
 
-// Whether the player has already been shown how to drag a sound.
+// Whether the player has already been shown how to drag a sound. The block
+// is saved as soon as the flag turns true, besides the usual pause and quit.
 class DataTutorial : public Korvel::Framework::KDataBlock<DataTutorial> {
 public:
     static constexpr const char* TYPE_NAME = "Game.DataTutorial";
@@ -21,6 +22,8 @@ protected:
     void Init() override;
 
 private:
+    void TutDragItemChanged(bool done);
+
     std::unique_ptr<Korvel::Framework::KValue<bool>> _tutDragItem;
 };
 

@@ -22,7 +22,8 @@ public:
     static void ShowMREC(const std::string& placement);
     static void HideMREC();
     // With no rewarded ad ready: the toast NO_ADS_MESSAGE, then `onRewarded`
-    // (when given) with false. Otherwise the ads facade shows the ad.
+    // (when given) with false. Otherwise, and whenever the facade grants the
+    // reward without an ad (free ads, blocked placement), the facade answers.
     static void ShowRewarded(std::function<void(bool)> onRewarded, const std::string& placement,
                              const Korvel::KeyValues& parameters = {});
     // "game_mode" with the mode's text as "location" (callers in the game pass
