@@ -444,7 +444,7 @@ std::optional<ScreenPoint> InputScriptPlayer::Resolve(const ScriptCommand& comma
 
 void InputScriptPlayer::ReportError(const ScriptCommand& command, const std::string& problem) {
     if (_callbacks.onError) {
-        _callbacks.onError(_script.sourceName() + ":" + std::to_string(command.line) + ": " + problem);
+        _callbacks.onError(PrintableText(_script.sourceName() + ":" + std::to_string(command.line) + ": " + problem));
     }
 }
 

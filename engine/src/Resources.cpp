@@ -161,11 +161,31 @@ void UnloadAll() {
 
 size_t loadedCount() { return S().byFile.size(); }
 
-void ReportWrongType(std::string_view path, const Object* found, const std::type_info& wanted) {
+namespace {
+std::string WrongTypeMessage(std::string_view path, const Object* found, const std::type_info& wanted) {
     std::string message(1, '\'');  // built by appending: g++ 12 misreports literal + string at -O2
     message += path;
     message += "' is " + Describe(found) + ", not of type " + TypeDisplayName(wanted);
-    Log::Warning(message);
+    return message;
+}
+}  // namespace
+
+void ReportWrongType(std::string_view path, const Object* found, const std::type_info& wanted) {
+    Log::Warning(WrongTypeMessage(path, found, wanted));
+}
+
+Object* LoadObjectChecked(std::string_view path) {
+    const fs::path base = Content::root() / "resources";
+    if (!IsSafeAssetPath(path))
+        throw ContentError(DisplayName(base), "", "resource path '" + std::string(path) +
+                                                      "' must be relative and stay inside the content folder");
+    Object* found = Get(base, path);
+    if (!found) Log::Debug("resource '" + std::string(path) + "' not found in " + DisplayName(base));
+    return found;
+}
+
+void ThrowWrongType(std::string_view path, const Object* found, const std::type_info& wanted) {
+    throw ContentError(std::string(path), "", WrongTypeMessage(path, found, wanted));
 }
 
 }  // namespace Resources

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <deque>
 #include <stdexcept>
 #include <string_view>
@@ -22,6 +23,11 @@ struct WebRequest::Transfer {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    // The address of the current hop; redirects are checked against it.
+    std::string currentUrl;
+    int redirects = 0;
+    std::chrono::steady_clock::time_point deadline;
+    bool bodyTooLarge = false;
 
     Transfer() = default;
     Transfer(const Transfer&) = delete;
@@ -71,6 +77,18 @@ bool IsHeaderNameChar(char c) {
 
 bool IsHeaderValueChar(char c) { return c != '\r' && c != '\n' && c != '\0'; }
 
+bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool IsRedirectStatus(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+std::string BodyTooLargeMessage(size_t limit) {
+    return "answer larger than the limit of " + std::to_string(limit) + " bytes";
+}
+
 std::string TrimmedCurlMessage(const char* buffer, CURLcode code) {
     std::string message = buffer[0] != '\0' ? buffer : curl_easy_strerror(code);
     while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back()))) message.pop_back();
@@ -84,8 +102,25 @@ std::string TrimmedCurlMessage(const char* buffer, CURLcode code) {
 struct WebRequestAccess {
     static size_t OnBody(char* data, size_t size, size_t count, void* user) {
         auto* request = static_cast<WebRequest*>(user);
-        request->_text.append(data, size * count);
-        return size * count;
+        const size_t bytes = size * count;
+        std::string& text = request->_text;
+        if (bytes > request->_maxBodyBytes - text.size()) {
+            // Any count other than `bytes` makes curl abort the transfer.
+            request->_transfer->bodyTooLarge = true;
+            return 0;
+        }
+        // Grown by hand so the buffer itself never passes the limit: reserve()
+        // on a filled string may round up to twice its capacity, on a fresh
+        // one it takes the size asked for.
+        const size_t needed = text.size() + bytes;
+        if (needed > text.capacity()) {
+            std::string grown;
+            grown.reserve(std::min(std::max(needed, text.capacity() * 2), request->_maxBodyBytes));
+            grown.append(text);
+            text.swap(grown);
+        }
+        text.append(data, bytes);
+        return bytes;
     }
 
     static int OnProgress(void* user, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t, curl_off_t) {
@@ -121,6 +156,48 @@ struct WebRequestAccess {
         return holder;
     }
 
+    // Sends the transfer on to the next hop; false (with `failure` set) when
+    // the hop is refused or cannot be made.
+    static bool FollowRedirect(PumpState& state, WebRequest& request, const std::string& next, std::string& failure) {
+        WebRequest::Transfer& transfer = *request._transfer;
+        if (transfer.redirects >= WebRequest::MAX_REDIRECTS) {
+            failure = "more than " + std::to_string(WebRequest::MAX_REDIRECTS) + " redirects";
+            return false;
+        }
+        failure = RedirectRefusal(transfer.currentUrl, next);
+        if (!failure.empty()) return false;
+        long remainingMs = 0;
+        if (request._timeoutSeconds > 0) {
+            const auto left = transfer.deadline - std::chrono::steady_clock::now();
+            remainingMs = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count());
+            if (remainingMs <= 0) {
+                failure = "timed out after " + std::to_string(request._timeoutSeconds) + " seconds";
+                return false;
+            }
+        }
+        CURL* easy = transfer.easy;
+        curl_multi_remove_handle(state.multi, easy);
+        ++transfer.redirects;
+        transfer.currentUrl = next;
+        transfer.errorBuffer[0] = '\0';
+        // The redirect's own body is not the answer.
+        request._text.clear();
+        request._bytesExpected = 0;
+        request._bytesReceived = 0;
+        CURLcode code = curl_easy_setopt(easy, CURLOPT_URL, transfer.currentUrl.c_str());
+        if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, remainingMs);
+        if (code != CURLE_OK) {
+            failure = curl_easy_strerror(code);
+            return false;
+        }
+        const CURLMcode added = curl_multi_add_handle(state.multi, easy);
+        if (added != CURLM_OK) {
+            failure = curl_multi_strerror(added);
+            return false;
+        }
+        return true;
+    }
+
     static void Finish(CURL* easy, CURLcode code) {
         auto& state = State();
         auto found = state.active.find(easy);
@@ -130,7 +207,21 @@ struct WebRequestAccess {
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         request->_responseCode = status;
-        if (code != CURLE_OK) {
+        char* location = nullptr;
+        if (code == CURLE_OK && IsRedirectStatus(status) &&
+            curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location != nullptr) {
+            // Owned by the handle and gone once it moves on: copied first.
+            const std::string next = location;
+            std::string failure;
+            if (FollowRedirect(state, *request, next, failure)) return;
+            Detach(state, *request);
+            Fail(*request, "redirect to " + next + " not followed: " + failure);
+            return;
+        }
+        if (request->_transfer->bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+            request->_result = WebResult::ConnectionError;
+            request->_error = BodyTooLargeMessage(request->_maxBodyBytes);
+        } else if (code != CURLE_OK) {
             request->_result = WebResult::ConnectionError;
             request->_error = TrimmedCurlMessage(request->_transfer->errorBuffer, code);
         } else if (status >= 400) {
@@ -192,10 +283,13 @@ struct WebRequestAccess {
         // Only web protocols: a URL from a server or a save file must not be
         // able to read local files or reach other services through redirects.
         set(CURLOPT_PROTOCOLS_STR, "http,https");
-        set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        set(CURLOPT_FOLLOWLOCATION, 1L);
-        set(CURLOPT_MAXREDIRS, static_cast<long>(WebRequest::MAX_REDIRECTS));
+        // Redirects are followed here, hop by hop, so that each one can be
+        // checked (FollowRedirect).
+        set(CURLOPT_FOLLOWLOCATION, 0L);
         set(CURLOPT_TIMEOUT, static_cast<long>(request._timeoutSeconds));
+        // Refuses an announced length at once; OnBody enforces the cap on
+        // what actually arrives, compressed or chunked answers included.
+        set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request._maxBodyBytes));
         set(CURLOPT_NOSIGNAL, 1L);
         set(CURLOPT_ACCEPT_ENCODING, "");
         set(CURLOPT_USERAGENT, BEATSTAGE_APP_NAME "/" BEATSTAGE_VERSION);
@@ -210,6 +304,8 @@ struct WebRequestAccess {
         auto& state = State();
         const CURLMcode added = curl_multi_add_handle(state.multi, easy);
         if (added != CURLM_OK) return curl_multi_strerror(added);
+        transfer->currentUrl = request._url;
+        transfer->deadline = std::chrono::steady_clock::now() + std::chrono::seconds(request._timeoutSeconds);
         request._transfer = std::move(transfer);
         state.active.emplace(easy, request.shared_from_this());
         return {};
@@ -326,6 +422,12 @@ void WebRequest::SetTimeout(int seconds) {
     _timeoutSeconds = seconds;
 }
 
+void WebRequest::SetMaxBodyBytes(size_t bytes) {
+    if (_sent || isDone()) throw std::logic_error("WebRequest: body limit must be set before Send (" + _url + ")");
+    if (bytes == 0) throw std::invalid_argument("WebRequest: body limit must be at least 1 byte");
+    _maxBodyBytes = bytes;
+}
+
 WebRequest& WebRequest::Send() {
     if (_sent) throw std::logic_error("WebRequest: already sent (" + _url + ")");
     if (isDone()) throw std::logic_error("WebRequest: already finished (" + _url + ")");
@@ -354,6 +456,13 @@ void WebRequest::OnCompleted(std::function<void(WebRequest&)> callback) {
     if (!callback) return;
     _callbacks.push_back(std::move(callback));
     if (isDone()) WebRequestAccess::QueueCompletion(*this);
+}
+
+std::string RedirectRefusal(std::string_view fromUrl, std::string_view toUrl) {
+    const bool toHttps = StartsWithIgnoreCase(toUrl, "https://");
+    if (!toHttps && !StartsWithIgnoreCase(toUrl, "http://")) return "only http and https addresses are followed";
+    if (StartsWithIgnoreCase(fromUrl, "https://") && !toHttps) return "a redirect from https to http is refused";
+    return {};
 }
 
 namespace WebRequests {

@@ -1,5 +1,7 @@
 #include "engine/World.h"
 
+#include "engine/ContentError.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -37,6 +39,10 @@ template <class F>
 void World::SafeHook(Component* c, const char* hook, F&& call) {
     try {
         call();
+    } catch (const ContentError&) {
+        // Bad content is not one hook's trouble: it ends the run, as a bad
+        // scene file does, with the file and the place in the message.
+        throw;
     } catch (const std::exception& e) {
         Log::Error(std::string(c->typeName()) + "." + hook + " on '" + (c->sceneObject() ? c->sceneObject()->name() : "") +
                    "' raised: " + e.what());

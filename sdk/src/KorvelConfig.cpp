@@ -8,7 +8,9 @@ namespace Korvel {
 std::string KorvelConfig::ResourcePath() { return std::string(s_rootFolderName) + "/" + TYPE_NAME; }
 
 KorvelConfig* KorvelConfig::CONFIG() {
-    if (!s_config) s_config = Engine::Resources::Load<KorvelConfig>(ResourcePath());
+    // A malformed asset throws ContentError: the SDK cannot run on half its
+    // settings, and the run ends naming the file and the field.
+    if (!s_config) s_config = Engine::Resources::LoadChecked<KorvelConfig>(ResourcePath());
     return s_config.get();
 }
 

@@ -41,6 +41,8 @@ void KorvelSdk::InitOnStartup() {
     // would make a second log client, provider and app-open trigger.
     if (isInitialized) return;
     Engine::Log::Debug("Korvel SDK RuntimeInit");
+    // Read first, so bad settings end the run before any client is made.
+    KorvelConfig::CONFIG();
 
     timeFirstOpen = ParseStoredSeconds(Engine::StoredSettings::GetString(PREF_TIME_FIRST_OPEN, "0"));
     if (timeFirstOpen == 0) {

@@ -100,6 +100,23 @@ TEST_F(AppTest, CommandLineErrorsAndHelp) {
     }
 }
 
+// Errors quote what they were given; an escape sequence in it must reach the
+// terminal as text, not as a command.
+TEST_F(AppTest, ControlBytesInArgumentAndScriptErrorsAreEscaped) {
+    RunResult bad = RunGame("--data-dir " + Quote(_dir.string()) + " --frames \"$(printf '1\\033]0;t\\007')\"");
+    EXPECT_EQ(bad.status, 2) << bad.output;
+    EXPECT_NE(bad.output.find("'1\\x1b]0;t\\x07' is not a valid number"), std::string::npos) << bad.output;
+    EXPECT_EQ(bad.output.find('\x1b'), std::string::npos);
+
+    const fs::path script = _dir / "bad.input";
+    std::ofstream(script) << "wait 1\nwa\x1b[2Jit 3\n";
+    RunResult run = RunGame("--headless --frames 2 --data-dir " + Quote(_dir.string()) + " --script " +
+                            Quote(script.string()));
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find(":2: unknown command 'wa\\x1b[2Jit'"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
+}
+
 TEST_F(AppTest, MalformedSceneNamesTheFileAndPlaceAndExitsNonZero) {
     fs::path content = _dir / "content";
     fs::create_directories(content / "scenes");

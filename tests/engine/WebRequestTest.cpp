@@ -111,6 +111,30 @@ protected:
                 res.set_content("landed", "text/plain");
             }
         });
+        // N bytes, streamed without an announced length ("chunked") or with one.
+        server.Get(R"(/bytes/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            const size_t total = std::stoull(req.matches[1]);
+            auto written = std::make_shared<size_t>(0);
+            res.set_chunked_content_provider("application/octet-stream", [total, written](size_t, httplib::DataSink& sink) {
+                static const std::string block(64 * 1024, 'x');
+                const size_t n = std::min(block.size(), total - *written);
+                if (n > 0 && !sink.write(block.data(), n)) return false;
+                *written += n;
+                if (*written >= total) sink.done();
+                return true;
+            });
+        });
+        server.Get(R"(/announced/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            const size_t total = std::stoull(req.matches[1]);
+            res.set_content_provider(total, "application/octet-stream", [](size_t offset, size_t length, httplib::DataSink& sink) {
+                static const std::string block(64 * 1024, 'y');
+                (void)offset;
+                return sink.write(block.data(), std::min(block.size(), length));
+            });
+        });
+        server.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("file:///etc/hostname");
+        });
         server.Get("/echo-header", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.get_header_value("X-Probe"), "text/plain");
         });
@@ -214,6 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"RedirectFollowed", "/redirect", 10, WebResult::Success, 200, "hello", ""},
         OutcomeCase{"FiveRedirectsAllowed", "/hops/5", 10, WebResult::Success, 200, "landed", ""},
         OutcomeCase{"SixthRedirectRefused", "/hops/6", 10, WebResult::ConnectionError, -1, nullptr, "redirects"},
+        OutcomeCase{"RedirectToLocalFileRefused", "/to-file", 10, WebResult::ConnectionError, -1, nullptr,
+                    "only http and https"},
         OutcomeCase{"ConnectionRefused", "closed", 10, WebResult::ConnectionError, 0, nullptr, "onnect"},
         OutcomeCase{"TimedOut", "/slow", 1, WebResult::ConnectionError, 0, nullptr, "timed out"},
         OutcomeCase{"BodyCutOff", "/cutoff", 10, WebResult::ConnectionError, 200, nullptr, "remaining"},
@@ -221,6 +247,70 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"LocalFileRefused", "file:///etc/hostname", 10, WebResult::ConnectionError, 0, nullptr, "file"},
         OutcomeCase{"MalformedUrl", "http://[127.0.0.1/ok", 10, WebResult::ConnectionError, 0, nullptr, "URL"}),
     [](const testing::TestParamInfo<OutcomeCase>& info) { return std::string(info.param.name); });
+
+struct BodyCase {
+    const char* name;
+    std::string path;
+    size_t limit;  // 0: the default
+    bool accepted;
+};
+
+void PrintTo(const BodyCase& c, std::ostream* out) { *out << c.name << " (" << c.path << ")"; }
+
+class WebRequestBody : public WebRequestTest, public testing::WithParamInterface<BodyCase> {};
+
+// The body is held whole in memory, so its buffer must stay within the limit
+// however much the server sends, announced or not.
+TEST_P(WebRequestBody, BodyOverTheLimitFailsTheRequest) {
+    const BodyCase& c = GetParam();
+    auto request = WebRequest::Get(Url(c.path));
+    if (c.limit > 0) request->SetMaxBodyBytes(c.limit);
+    const size_t limit = request->maxBodyBytes();
+    request->Send();
+    ASSERT_TRUE(PumpUntilDone(*request));
+    EXPECT_LE(request->text().capacity(), limit);
+    if (c.accepted) {
+        EXPECT_EQ(request->result(), WebResult::Success) << request->error();
+        EXPECT_EQ(request->text().size(), std::stoull(c.path.substr(c.path.rfind('/') + 1)));
+    } else {
+        EXPECT_EQ(request->result(), WebResult::ConnectionError);
+        EXPECT_EQ(request->error(), "answer larger than the limit of " + std::to_string(limit) + " bytes");
+    }
+}
+
+constexpr size_t MB = 1 << 20;
+
+INSTANTIATE_TEST_SUITE_P(
+    WebRequest, WebRequestBody,
+    testing::Values(BodyCase{"AtTheDefaultLimit", "/bytes/" + std::to_string(MB), 0, true},
+                    BodyCase{"OneByteOver", "/bytes/" + std::to_string(MB + 1), 0, false},
+                    BodyCase{"HundredMegabytesStreamed", "/bytes/" + std::to_string(100 * MB), 0, false},
+                    BodyCase{"HundredMegabytesAnnounced", "/announced/" + std::to_string(100 * MB), 0, false},
+                    BodyCase{"CallerAskedForMore", "/bytes/" + std::to_string(3 * MB), 4 * MB, true},
+                    BodyCase{"CallerAskedForLess", "/bytes/" + std::to_string(1000), 999, false}),
+    [](const testing::TestParamInfo<BodyCase>& info) { return std::string(info.param.name); });
+
+struct RedirectCase {
+    const char* from;
+    const char* to;
+    bool allowed;
+};
+
+TEST(WebRedirectPolicy, NoDowngradeAndOnlyWebAddresses) {
+    const RedirectCase cases[] = {
+        {"http://a.example/x", "http://b.example/y", true},
+        {"http://a.example/x", "https://b.example/y", true},
+        {"https://a.example/x", "https://b.example/y", true},
+        {"HTTPS://a.example/x", "Https://a.example/y", true},
+        {"https://a.example/x", "http://a.example/x", false},
+        {"HTTPS://a.example/x", "HTTP://a.example/x", false},
+        {"http://a.example/x", "file:///etc/passwd", false},
+        {"http://a.example/x", "ftp://a.example/x", false},
+        {"http://a.example/x", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Engine::RedirectRefusal(c.from, c.to).empty(), c.allowed) << c.from << " -> " << c.to;
+}
 
 TEST_F(WebRequestTest, SendsRequestHeadersLastValueWinning) {
     auto request = WebRequest::Get(Url("/echo-header"));
@@ -241,6 +331,7 @@ TEST_F(WebRequestTest, RejectsHeadersThatCouldInjectLines) {
     EXPECT_THROW(request->SetRequestHeader("Bad:Name", "1"), std::invalid_argument);
     EXPECT_THROW(request->SetRequestHeader("", "1"), std::invalid_argument);
     EXPECT_THROW(request->SetTimeout(-1), std::invalid_argument);
+    EXPECT_THROW(request->SetMaxBodyBytes(0), std::invalid_argument);
 }
 
 TEST_F(WebRequestTest, IsFrozenOnceSent) {
@@ -249,6 +340,7 @@ TEST_F(WebRequestTest, IsFrozenOnceSent) {
     EXPECT_THROW(request->Send(), std::logic_error);
     EXPECT_THROW(request->SetRequestHeader("X-Probe", "late"), std::logic_error);
     EXPECT_THROW(request->SetTimeout(5), std::logic_error);
+    EXPECT_THROW(request->SetMaxBodyBytes(5), std::logic_error);
     ASSERT_TRUE(PumpUntilDone(*request));
     EXPECT_THROW(request->Send(), std::logic_error);
     EXPECT_EQ(request->result(), WebResult::Success);

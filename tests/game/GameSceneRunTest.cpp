@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -75,10 +76,10 @@ fs::path ScriptPath(const std::string& script) {
 }
 
 GameRun RunGame(const std::string& script, const fs::path& dataDir, const fs::path& wav,
-              const fs::path& content = GAME_CONTENT_DIR) {
+              const fs::path& content = GAME_CONTENT_DIR, const std::string& extraArgs = "") {
     std::string command = Quote(BEATSTAGE_BINARY) + " --headless --fixed-step 0.016666666666666666" +
                           " --frames 900 --seed 7 --content " + Quote(content.string()) + " --script " +
-                          Quote(ScriptPath(script).string()) + " --data-dir " + Quote(dataDir.string());
+                          Quote(ScriptPath(script).string()) + " --data-dir " + Quote(dataDir.string()) + extraArgs;
     if (!wav.empty()) command += " --audio-out " + Quote(wav.string());
     command += " 2>&1";
     GameRun run;
@@ -117,6 +118,21 @@ public:
                 if (test(p[0], p[1], p[2])) ++hits;
             }
         return all ? static_cast<double>(hits) / all : 0;
+    }
+    int width() const { return _texture->width(); }
+    int height() const { return _texture->height(); }
+    // The smallest box around every pixel of `within` that passes a test
+    // (x1 and y1 past the last one); empty (x1 <= x0) when none does.
+    Box Bounds(Box within, const std::function<bool(int r, int g, int b)>& test) const {
+        Box found{within.x1, within.y1, within.x0, within.y0};
+        for (int y = within.y0; y < within.y1; ++y)
+            for (int x = within.x0; x < within.x1; ++x) {
+                const uint8_t* p = At(x, y);
+                if (!test(p[0], p[1], p[2])) continue;
+                found = {std::min(found.x0, x), std::min(found.y0, y), std::max(found.x1, x + 1),
+                         std::max(found.y1, y + 1)};
+            }
+        return found;
     }
     // How many pixels of a box differ from the other shot's.
     int Differences(const Shot& other, Box b) const {
@@ -327,6 +343,69 @@ TEST(GameSceneRunTest, ALockedSoundOpensWithAnEarnedRewardAndStaysOpen) {
 
     // The unlock was stored for good.
     WithSessionData(session, [] { EXPECT_FALSE(Game::DataItemAds::Get("Normal_Brown").isAds); });
+}
+
+// The same paths-only session on the landscape shapes from 5:3 to 20:9 and in
+// a portrait window, kept in tests/game/scene-shots/shapes/<size> to look at.
+// What the eye checks there and a test can too: the horror sky's moon stays
+// round on every shape (the backgrounds cover the screen at their own
+// proportions), and a portrait window shows the landscape game in a band with
+// empty bars above and below.
+TEST(GameSceneRunTest, EveryScreenShapePlaysWithRoundBackgroundsAndAPortraitLetterbox) {
+    struct Size {
+        int w, h;
+    };
+    const Size sizes[] = {{800, 480}, {1280, 720}, {1600, 1200}, {2400, 1080}, {1080, 1920}};
+    const auto moon = [](int r, int g, int b) {
+        return std::abs(r - 230) <= 8 && std::abs(g - 220) <= 8 && std::abs(b - 200) <= 8;
+    };
+    const auto clearColour = [](int r, int g, int b) { return r == 0x0d && g == 0x0b && b == 0x1c; };
+    std::vector<double> moonAspects;
+    const auto nameOf = [](const Size& size) { return std::to_string(size.w) + "x" + std::to_string(size.h); };
+    const auto sessionOf = [&](const Size& size) { return fs::path(GAME_SCENE_SHOTS_DIR) / "shapes" / nameOf(size); };
+    // The runs are independent: side by side they take the time of one.
+    std::vector<std::future<GameRun>> runs;
+    for (const Size& size : sizes) {
+        fs::remove_all(sessionOf(size));
+        fs::create_directories(sessionOf(size));
+        runs.push_back(std::async(std::launch::async, [&, size] {
+            return RunGame(std::string(TEST_CONTENT_DIR) + "/shapes/every-shape.input", sessionOf(size), {},
+                           GAME_CONTENT_DIR, " --size " + nameOf(size));
+        }));
+    }
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        const Size& size = sizes[i];
+        const std::string name = nameOf(size);
+        SCOPED_TRACE(name);
+        const fs::path session = sessionOf(size);
+        const GameRun run = runs[i].get();
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.find("every-shape.input:"), std::string::npos) << "a path went unresolved\n" << run.output;
+        const Shot home(session / "home.png"), normal(session / "normal.png"), horror(session / "horror.png");
+        for (const Shot* shot : {&home, &normal, &horror}) {
+            ASSERT_TRUE(shot->ok()) << shot->name();
+            ASSERT_EQ(shot->width(), size.w);
+            ASSERT_EQ(shot->height(), size.h);
+        }
+        // The game's band: the whole window, or 4:3 across a portrait one.
+        const int band = size.w * 3 / 4 < size.h ? size.w * 3 / 4 : size.h;
+        const int top = (size.h - band) / 2;
+        // The moon is in the sky's upper half; a light beam and clouds cross
+        // its edge, so its box is compared with the authored 16:9 shape's.
+        const Box moonBox = horror.Bounds({0, top, size.w, top + band / 2}, moon);
+        ASSERT_GT(moonBox.x1 - moonBox.x0, 20);
+        moonAspects.push_back(static_cast<double>(moonBox.x1 - moonBox.x0) / (moonBox.y1 - moonBox.y0));
+        if (top > 0) {
+            // Nothing of the game above or below its band (the banner has the bottom edge).
+            EXPECT_EQ(horror.Share({0, 0, size.w, top - 1}, clearColour), 1.0);
+            EXPECT_EQ(normal.Share({0, top + band + 1, size.w, size.h - 60}, clearColour), 1.0);
+            EXPECT_LT(normal.Share({0, top + 1, size.w, top + band - 1}, clearColour), 0.01);
+        }
+    }
+    // Stretched to the window, it would be 25% wider at 20:9 and 25% narrower at 4:3.
+    ASSERT_EQ(moonAspects.size(), std::size(sizes));
+    for (size_t i = 0; i < moonAspects.size(); ++i)
+        EXPECT_NEAR(moonAspects[i] / moonAspects[1], 1.0, 0.06) << sizes[i].w << "x" << sizes[i].h;
 }
 
 // Home, then the tray of the Normal mode (which reads the tutorial flag and

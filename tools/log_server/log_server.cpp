@@ -56,7 +56,8 @@ const char* const USAGE =
     "                   so --redirect http://127.0.0.1:PORT/v2 works on one server\n"
     "  --fail MODE      fail requests: none, close (alias refuse: the connection is\n"
     "                   dropped without an answer), 5xx (HTTP 503), delay (answer\n"
-    "                   after --delay-ms), garbage (HTTP 200 with a body that is not JSON)\n"
+    "                   after --delay-ms), garbage (HTTP 200 with a body that is not JSON),\n"
+    "                   huge (HTTP 200 with a 100 MiB body of spaces, no length announced)\n"
     "  --fail-count N   fail only the next N requests (default: all)\n"
     "  --fail-ops OPS   comma-separated operations to fail: session_start, log, set,\n"
     "                   get (default: all)\n"
@@ -74,7 +75,11 @@ const char* const USAGE =
     "  /_control?redirect=URL                          set the redirect (empty clears)\n"
     "  /_control                                       show the current settings\n";
 
-enum class FaultMode { None, Close, ServerError, Delay, Garbage };
+enum class FaultMode { None, Close, ServerError, Delay, Garbage, Huge };
+
+// The body of the huge mode: far more than any answer may be, sent without an
+// announced length so a client only finds out by counting.
+constexpr size_t HUGE_BODY_BYTES = size_t{100} << 20;
 
 std::optional<FaultMode> ParseFaultMode(std::string_view text) {
     if (text == "none") return FaultMode::None;
@@ -82,6 +87,7 @@ std::optional<FaultMode> ParseFaultMode(std::string_view text) {
     if (text == "5xx" || text == "503") return FaultMode::ServerError;
     if (text == "delay") return FaultMode::Delay;
     if (text == "garbage") return FaultMode::Garbage;
+    if (text == "huge") return FaultMode::Huge;
     return std::nullopt;
 }
 
@@ -92,6 +98,7 @@ const char* FaultName(FaultMode mode) {
         case FaultMode::ServerError: return "5xx";
         case FaultMode::Delay: return "delay";
         case FaultMode::Garbage: return "garbage";
+        case FaultMode::Huge: return "huge";
     }
     return "none";
 }
@@ -306,6 +313,17 @@ public:
                 res.status = 200;
                 res.set_content("<html>not the answer you expected", "application/json");
                 return;
+            case FaultMode::Huge:
+                res.status = 200;
+                res.set_chunked_content_provider("application/json", [sent = size_t{0}](size_t, httplib::DataSink& sink) mutable {
+                    static const std::string block(64 * 1024, ' ');
+                    const size_t n = std::min(block.size(), HUGE_BODY_BYTES - sent);
+                    if (n > 0 && !sink.write(block.data(), n)) return false;
+                    sent += n;
+                    if (sent >= HUGE_BODY_BYTES) sink.done();
+                    return true;
+                });
+                return;
             case FaultMode::Delay:
                 std::this_thread::sleep_for(std::chrono::milliseconds(CurrentDelayMs()));
                 break;
@@ -519,7 +537,7 @@ std::variant<Options, std::string> ParseArguments(int argc, char** argv) {
         } else if (arg == "--fail") {
             if (!value(v)) return std::string("--fail needs a mode");
             const auto mode = ParseFaultMode(v);
-            if (!mode) return "--fail: unknown mode \"" + v + "\" (none, close, refuse, 5xx, delay, garbage)";
+            if (!mode) return "--fail: unknown mode \"" + v + "\" (none, close, refuse, 5xx, delay, garbage, huge)";
             options.fault.mode = *mode;
         } else if (arg == "--fail-count") {
             if (!value(v)) return std::string("--fail-count needs a number");

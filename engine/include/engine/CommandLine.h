@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/PrintableText.h"
+
 namespace Engine {
 
 // How a run of the program is set up from its command line.
@@ -26,9 +28,11 @@ struct RunOptions {
     bool version = false;
 };
 
+// The message quotes the argument as given; control bytes in it are escaped so
+// printing the message cannot play tricks on the terminal.
 class UsageError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit UsageError(const std::string& message) : std::runtime_error(PrintableText(message)) {}
 };
 
 // Throws UsageError with a message that names the bad argument.

@@ -60,6 +60,7 @@
 
 #include "engine/Input.h"
 #include "engine/Key.h"
+#include "engine/PrintableText.h"
 
 #include <filesystem>
 #include <functional>
@@ -73,9 +74,10 @@ namespace Engine {
 
 // Message: "<source>:<line>: <problem>", or "<file>: <problem>" when the file
 // itself cannot be read.
+// The message quotes the script's text; control bytes in it are escaped.
 class InputScriptError : public std::runtime_error {
 public:
-    explicit InputScriptError(const std::string& message) : std::runtime_error(message) {}
+    explicit InputScriptError(const std::string& message) : std::runtime_error(PrintableText(message)) {}
 };
 
 struct ScriptTarget {

@@ -26,6 +26,13 @@ Object* LoadObject(std::string_view path);
 template <class T>
 T* Load(std::string_view path);
 
+// As Load, for assets the program cannot run without sensibly: nullptr only
+// when the file is missing; a malformed file or an asset of another type
+// throws ContentError naming the file and the place.
+Object* LoadObjectChecked(std::string_view path);
+template <class T>
+T* LoadChecked(std::string_view path);
+
 // Assets named from content files, relative to the content folder itself, with
 // the same rules.
 Object* LoadAssetObject(std::string_view path);
@@ -56,6 +63,17 @@ T* Load(std::string_view path) {
     if (auto* t = dynamic_cast<T*>(o)) return t;
     ReportWrongType(path, o, typeid(T));
     return nullptr;
+}
+
+// Used by LoadChecked<T>.
+[[noreturn]] void ThrowWrongType(std::string_view path, const Object* found, const std::type_info& wanted);
+
+template <class T>
+T* LoadChecked(std::string_view path) {
+    Object* o = LoadObjectChecked(path);
+    if (!o) return nullptr;
+    if (auto* t = dynamic_cast<T*>(o)) return t;
+    ThrowWrongType(path, o, typeid(T));
 }
 
 template <class T>

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,9 @@ enum class WebResult { InProgress, Success, ConnectionError, ProtocolError };
 // network and no threads are involved; every accessor and callback is for the
 // main thread only.
 //
+// Redirects are followed for up to MAX_REDIRECTS hops, each one checked with
+// RedirectRefusal; a refused hop fails the request.
+//
 // While a request is in flight the pump keeps it alive, so a caller that only
 // cares about the completion callback may drop its handle right after Send().
 class WebRequest : public AsyncOperation, public std::enable_shared_from_this<WebRequest> {
@@ -26,6 +30,9 @@ class WebRequest : public AsyncOperation, public std::enable_shared_from_this<We
 public:
     static constexpr int DEFAULT_TIMEOUT_SECONDS = 30;
     static constexpr int MAX_REDIRECTS = 5;
+    // Answers are held in memory whole, so each request caps its body; a
+    // bigger answer fails the request instead of growing without end.
+    static constexpr size_t DEFAULT_MAX_BODY_BYTES = 1 << 20;
 
     static std::shared_ptr<WebRequest> Get(std::string url);
 
@@ -39,8 +46,12 @@ public:
     // hold CR or LF (std::invalid_argument), so callers cannot smuggle extra
     // header lines in.
     void SetRequestHeader(std::string name, std::string value);
-    // Whole-transfer limit in seconds; 0 means none. Before Send only.
+    // Whole-transfer limit in seconds, redirects included; 0 means none.
+    // Before Send only.
     void SetTimeout(int seconds);
+    // Largest body accepted, after decompression; a longer one aborts the
+    // transfer as a ConnectionError. At least 1. Before Send only.
+    void SetMaxBodyBytes(size_t bytes);
 
     // Starts the transfer; a request can be sent once (std::logic_error).
     WebRequest& Send();
@@ -58,6 +69,7 @@ public:
     const std::string& error() const { return _error; }
     const std::string& url() const { return _url; }
     int timeout() const { return _timeoutSeconds; }
+    size_t maxBodyBytes() const { return _maxBodyBytes; }
 
     // Each callback is called once, from WebRequests::Pump(), after the
     // request is done. One added after completion runs on the next Pump().
@@ -71,6 +83,7 @@ private:
     std::string _url;
     std::vector<std::pair<std::string, std::string>> _headers;
     int _timeoutSeconds = DEFAULT_TIMEOUT_SECONDS;
+    size_t _maxBodyBytes = DEFAULT_MAX_BODY_BYTES;
     bool _sent = false;
     bool _completionQueued = false;
     WebResult _result = WebResult::InProgress;
@@ -82,6 +95,11 @@ private:
     std::vector<std::function<void(WebRequest&)>> _callbacks;
     std::unique_ptr<Transfer> _transfer;
 };
+
+// Why a request at `fromUrl` must not follow a redirect to `toUrl`, or empty
+// when it may: only web addresses are followed, and never from https down to
+// plain http, which would hand the request to anyone on the path.
+std::string RedirectRefusal(std::string_view fromUrl, std::string_view toUrl);
 
 namespace WebRequests {
 

@@ -14,6 +14,8 @@
 #include "engine/ui/RectClip.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RichText.h"
+#include "engine/ui/ScaleToFit.h"
+#include "engine/ui/ScreenEdgeClearance.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/UiMaterial.h"
 
@@ -32,6 +34,8 @@ void RegisterUiComponents() {
     ComponentRegistry::Register<RectClip>();
     ComponentRegistry::Register<ScrollView>();
     ComponentRegistry::Register<GridLayout>();
+    ComponentRegistry::Register<ScaleToFit>();
+    ComponentRegistry::Register<ScreenEdgeClearance>();
     InstallUiSystem();
     // Input scripts aim at a UI element's centre on the screen; other objects
     // keep the default (their position through the camera).

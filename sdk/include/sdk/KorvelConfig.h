@@ -62,7 +62,9 @@ public:
     std::string remoteConfigSource;
 
     // The asset, loaded on first use and kept; nullptr while the resource is
-    // missing (looked for again on the next call).
+    // missing (looked for again on the next call). A malformed asset (a field
+    // of the wrong type, say) throws Engine::ContentError naming the file and
+    // the field, which ends the run with exit status 1.
     static KorvelConfig* CONFIG();
     // CONFIG(), or KorvelConfigMissing naming the resource.
     static KorvelConfig& Require();

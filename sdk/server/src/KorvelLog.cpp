@@ -10,7 +10,9 @@
 #include "engine/StoredSettings.h"
 #include "engine/WebRequest.h"
 #include "engine/World.h"
+#include "engine/Time.h"
 #include "sdk/server/KorvelLogConfig.h"
+#include "sdk/server/KorvelLogQueueFile.h"
 
 namespace Korvel {
 
@@ -28,11 +30,6 @@ bool IsClientIdChar(char c) {
 // something else is replaced rather than sent.
 bool IsUsableClientId(const std::string& id) {
     return !id.empty() && std::all_of(id.begin(), id.end(), IsClientIdChar);
-}
-
-// A redirect names the next base URL; only web addresses are followed.
-bool IsWebUrl(const std::string& url) {
-    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
 }
 
 }  // namespace
@@ -99,11 +96,31 @@ void KorvelLog::OnCreated() {
     clientId = LoadOrCreateClientId();
     if (s_appTokenSource) appToken = s_appTokenSource();
     appVersion = GetAppVersion();
+    LoadStoredCalls();
     if (autoStart) SessionStart();
+}
+
+void KorvelLog::OnLateFrame() {
+    Component::OnLateFrame();
+    if (_storeGrew || (_storeChanged && Engine::Time::unscaledTime() - _lastStoreSave >= STORE_SAVE_INTERVAL))
+        SaveStoredCalls();
+}
+
+void KorvelLog::OnAppPause(bool paused) {
+    Component::OnAppPause(paused);
+    // A paused phone app may be killed without another word.
+    if (paused && _storeChanged) SaveStoredCalls();
+}
+
+void KorvelLog::OnAppQuit() {
+    Component::OnAppQuit();
+    if (_storeChanged) SaveStoredCalls();
 }
 
 void KorvelLog::OnDestroying() {
     Component::OnDestroying();
+    // Requests still in flight are abandoned with the client; their calls stay stored.
+    if (_storeChanged) SaveStoredCalls();
     if (s_instance == this) s_instance.Reset();
 }
 
@@ -122,6 +139,69 @@ void KorvelLog::Debug(std::string_view text) const {
     if (isDebug()) Engine::Log::Debug(text);
 }
 
+// --- Stored calls ---
+
+void KorvelLog::LoadStoredCalls() {
+    _storePath = KorvelLogQueueFile::DefaultPath();
+    for (std::string& url : KorvelLogQueueFile::Load(_storePath)) {
+        if (const uint64_t id = Track(url)) pendingRequests.emplace_back(std::move(url), 0, id);
+    }
+    // Loading alone changes nothing on disk unless the bound dropped some.
+    _storeGrew = false;
+    _storeChanged = _droppedUnreported > 0;
+    ReportDropped();
+}
+
+uint64_t KorvelLog::Track(const std::string& url) {
+    const uint64_t id = _nextId++;
+    _undelivered.emplace(id, url);
+    _undeliveredBytes += url.size();
+    _storeChanged = true;
+    _storeGrew = true;
+    while (_undelivered.size() > KorvelLogQueueFile::MAX_ENTRIES || _undeliveredBytes > KorvelLogQueueFile::MAX_BYTES) {
+        const auto oldest = _undelivered.begin();
+        const uint64_t dropped = oldest->first;
+        _undeliveredBytes -= oldest->second.size();
+        _undelivered.erase(oldest);
+        std::erase_if(pendingRequests, [dropped](const UrlEntry& entry) { return entry.id == dropped; });
+        ++_droppedUnreported;
+    }
+    return IsTracked(id) ? id : 0;
+}
+
+void KorvelLog::Untrack(uint64_t id) {
+    const auto found = _undelivered.find(id);
+    if (found == _undelivered.end()) return;
+    _undeliveredBytes -= found->second.size();
+    _undelivered.erase(found);
+    _storeChanged = true;
+}
+
+std::vector<std::string> KorvelLog::undeliveredCalls() const {
+    std::vector<std::string> urls;
+    urls.reserve(_undelivered.size());
+    for (const auto& [id, url] : _undelivered) urls.push_back(url);
+    return urls;
+}
+
+void KorvelLog::SaveStoredCalls() {
+    ReportDropped();
+    if (_storePath.empty()) return;
+    // A failed save stays due, so the next frame tries again.
+    if (!KorvelLogQueueFile::Save(_storePath, undeliveredCalls())) return;
+    _storeChanged = false;
+    _storeGrew = false;
+    _lastStoreSave = Engine::Time::unscaledTime();
+}
+
+void KorvelLog::ReportDropped() {
+    if (_droppedUnreported == 0) return;
+    Engine::Log::Warning("KorvelLog: pending calls over their bound of " + std::to_string(KorvelLogQueueFile::MAX_ENTRIES) +
+                         " calls or " + std::to_string(KorvelLogQueueFile::MAX_BYTES) + " bytes: the " +
+                         std::to_string(_droppedUnreported) + " oldest were dropped");
+    _droppedUnreported = 0;
+}
+
 // --- Session ---
 
 void KorvelLog::SessionStart() {
@@ -131,6 +211,10 @@ void KorvelLog::SessionStart() {
 }
 
 Engine::Routine KorvelLog::SessionStartRoutine() {
+    // Redirects followed in a row. A service that keeps redirecting (to
+    // itself, or round a loop) would otherwise be asked again at once for
+    // ever and no call would ever leave the queue.
+    int32_t redirects = 0;
     while (!hasSession()) {
         const std::string path = "session_start/" + appToken + "/" + clientId + "?version=_i" +
                                  std::to_string(appVersion) + "&platform=_i" + std::to_string(platform);
@@ -139,11 +223,15 @@ Engine::Routine KorvelLog::SessionStartRoutine() {
             if (body != nullptr) answer = Detail::ReadSessionStartResponse(*body);
         });
         if (answer && answer->status == SessionStartResponse::STATUS_REDIRECT) {
-            if (IsWebUrl(answer->baseUrl)) {
+            if (const std::string refusal = Engine::RedirectRefusal(baseUrl, answer->baseUrl); refusal.empty()) {
                 baseUrl = answer->baseUrl;
-                continue;
+                if (++redirects < MAX_SESSION_REDIRECTS) continue;
+                Engine::Log::Warning("KorvelLog: " + std::to_string(redirects) +
+                                     " session redirects in a row; the next session start waits " +
+                                     std::to_string(SESSION_START_RETRY_TIME) + " s");
+            } else {
+                Engine::Log::Warning("KorvelLog: session redirect to \"" + answer->baseUrl + "\" ignored: " + refusal);
             }
-            Engine::Log::Warning("KorvelLog: redirect to \"" + answer->baseUrl + "\" ignored, it is not a web address");
         } else if (answer && answer->status == SessionStartResponse::STATUS_OK) {
             if (!answer->sessionId.empty()) {
                 sessionId = answer->sessionId;
@@ -156,6 +244,7 @@ Engine::Routine KorvelLog::SessionStartRoutine() {
             // the rest of the run, so it is retried like a failure.
             Engine::Log::Warning("KorvelLog: session start answered OK without a session id");
         }
+        redirects = 0;
         co_await Engine::WaitGameSeconds(SESSION_START_RETRY_TIME);
     }
     _sessionStarting = false;
@@ -197,22 +286,29 @@ void KorvelLog::PropertiesCall(const std::vector<std::string>& keys, std::functi
 }
 
 void KorvelLog::SendOrQueue(std::string url) {
+    const uint64_t id = Track(url);
+    if (id == 0) return;
     if (hasSession()) {
-        StartRoutine(SendDirectRoutine(std::move(url)));
+        StartRoutine(SendDirectRoutine(std::move(url), id));
         return;
     }
     Debug("add queue: " + url);
-    pendingRequests.emplace_back(std::move(url), 0);
+    pendingRequests.emplace_back(std::move(url), 0, id);
 }
 
-Engine::Routine KorvelLog::SendDirectRoutine(std::string url) {
+Engine::Routine KorvelLog::SendDirectRoutine(std::string url, uint64_t id) {
     bool delivered = false;
     // Any readable answer counts as delivered, whatever its status.
     co_await DoRequest(url, [&delivered](const std::string* body) {
         delivered = body != nullptr && Detail::ReadResponse(*body).has_value();
     });
-    if (delivered) co_return;
-    pendingRequests.emplace_back(std::move(url), 1);
+    if (delivered) {
+        Untrack(id);
+        co_return;
+    }
+    // Dropped by the bound while it was in flight: nothing left to retry.
+    if (!IsTracked(id)) co_return;
+    pendingRequests.emplace_back(std::move(url), 1, id);
     ProcessPending();
 }
 
@@ -234,13 +330,17 @@ Engine::Routine KorvelLog::SendQueuedRoutine(UrlEntry entry) {
         delivered = body != nullptr && Detail::ReadResponse(*body).has_value();
     });
     processPending = false;
-    if (!delivered) {
+    if (delivered) {
+        Untrack(entry.id);
+    } else if (IsTracked(entry.id) || entry.id == 0) {
         entry.retryCount += 1;
         if (entry.retryCount <= MAX_LOG_RETRIES) {
             pendingRequests.push_front(std::move(entry));
             DelayCall(LOG_RETRY_TIME, [this] { ProcessPending(); });
             co_return;
         }
+        // Out of this run's queue, but still stored: the next run sends it
+        // again, so a long outage after the session opened loses nothing.
         Debug("discard log: " + entry.url);
     }
     ProcessPending();

@@ -50,6 +50,14 @@ std::string ToText(const Json& j, const std::string& where) {
     return j.get<std::string>();
 }
 
+std::string ToCappedText(const Json& j, const std::string& where, size_t maxBytes) {
+    std::string text = ToText(j, where);
+    if (text.size() > maxBytes)
+        throw AnswerError(where + ": " + std::to_string(text.size()) + " bytes, more than the " +
+                          std::to_string(maxBytes) + " allowed");
+    return text;
+}
+
 bool ToBool(const Json& j, const std::string& where) {
     if (!j.is_boolean()) throw AnswerError(where + ": expected true or false, got " + std::string(j.type_name()));
     return j.get<bool>();
@@ -71,7 +79,8 @@ Json ParseObject(const std::string& body) {
 
 void ReadBase(const Json& j, Response& out) {
     if (const Json* status = FieldOf(j, "status")) out.status = ToInt(*status, "status");
-    if (const Json* message = FieldOf(j, "message")) out.message = ToText(*message, "message");
+    if (const Json* message = FieldOf(j, "message"))
+        out.message = ToCappedText(*message, "message", Response::MAX_MESSAGE_BYTES);
 }
 
 void ReportUnreadable(const char* what, const std::exception& error) {
@@ -233,8 +242,10 @@ std::optional<SessionStartResponse> ReadSessionStartResponse(const std::string& 
         const Json j = ParseObject(body);
         SessionStartResponse out;
         ReadBase(j, out);
-        if (const Json* id = FieldOf(j, "sessionId")) out.sessionId = ToText(*id, "sessionId");
-        if (const Json* url = FieldOf(j, "baseUrl")) out.baseUrl = ToText(*url, "baseUrl");
+        if (const Json* id = FieldOf(j, "sessionId"))
+            out.sessionId = ToCappedText(*id, "sessionId", SessionStartResponse::MAX_SESSION_ID_BYTES);
+        if (const Json* url = FieldOf(j, "baseUrl"))
+            out.baseUrl = ToCappedText(*url, "baseUrl", SessionStartResponse::MAX_BASE_URL_BYTES);
         return out;
     } catch (const std::exception& error) {
         ReportUnreadable("session start", error);

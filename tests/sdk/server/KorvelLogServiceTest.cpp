@@ -49,13 +49,14 @@ using Korvel::KorvelLog;
 // The reference service as a child process on a free loopback port.
 class LogServer {
 public:
-    explicit LogServer(const std::filesystem::path& folder) : _out(folder / "requests.jsonl") {
+    // Port 0 picks a free one; a given port lets a restarted service keep its address.
+    explicit LogServer(const std::filesystem::path& folder, int port = 0) : _out(folder / "requests.jsonl") {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        std::vector<std::string> args = {LOG_SERVER_BINARY, "--port", "0", "--out", _out.string()};
+        std::vector<std::string> args = {LOG_SERVER_BINARY, "--port", std::to_string(port), "--out", _out.string()};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -78,6 +79,7 @@ public:
     LogServer& operator=(const LogServer&) = delete;
 
     std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(_port); }
+    int port() const { return _port; }
 
     Json Control(const std::string& query) const {
         httplib::Client client("127.0.0.1", _port);
@@ -164,9 +166,24 @@ protected:
         std::filesystem::remove_all(_folder, ignored);
     }
 
-    LogServer& StartServer() {
-        _server = std::make_unique<LogServer>(_folder);
+    LogServer& StartServer(int port = 0) {
+        _server.reset();
+        _server = std::make_unique<LogServer>(_folder, port);
         return *_server;
+    }
+    void StopServer() {
+        // The client's open connections would hold the service's workers
+        // until their keep-alive runs out.
+        Engine::WebRequests::Shutdown();
+        _server.reset();
+    }
+
+    // What quitting and starting again does to the client: objects gone,
+    // settings read back from the data folder.
+    static void Restart() {
+        Engine::World::instance().Reset();
+        Engine::WebRequests::Shutdown();
+        Engine::StoredSettings::ReloadForTests();
     }
 
     // A client whose fields are set before it comes alive, as an authored one would be.
@@ -379,6 +396,103 @@ TEST_F(KorvelLogServiceTest, RedirectIsFollowedAndEarlierCallsKeepTheirBaseUrl) 
     EXPECT_EQ(records[2]["rawQuery"], "when=before");
     EXPECT_EQ(records[3]["path"], "/v2/log/vuzo/" + log->clientId + "/log_evt");
 }
+
+// A service that redirects the session start to itself used to be asked again
+// at once for ever, about twenty times a second, with nothing ever sent.
+TEST_F(KorvelLogServiceTest, SelfRedirectIsFollowedFiveTimesThenWaitsTheRetryDelay) {
+    LogServer& server = StartServer();
+    server.Control("redirect=" + server.baseUrl());
+    KorvelLog* log = MakeClient(server.baseUrl(), true);
+    const std::string url = server.baseUrl() + "/session_start/vuzo/" + log->clientId + "?version=_i" +
+                            std::to_string(log->appVersion) + "&platform=_i4";
+    ASSERT_TRUE(StepUntil([&] { return DebugTimes(url).size() >= 11; }));
+    const std::vector<double> sends = DebugTimes(url);
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        const size_t first = static_cast<size_t>(cycle) * KorvelLog::MAX_SESSION_REDIRECTS;
+        const size_t last = first + KorvelLog::MAX_SESSION_REDIRECTS - 1;
+        // Five starts back to back (a frame or two each on loopback)...
+        EXPECT_LT(sends[last] - sends[first], 1.0) << "cycle " << cycle;
+        // ...then the usual wait before the next one.
+        EXPECT_GE(sends[last + 1] - sends[last], KorvelLog::SESSION_START_RETRY_TIME - 1e-6) << "cycle " << cycle;
+    }
+    size_t warnings = 0;
+    for (const auto& line : Lines(Engine::LogLevel::Warning))
+        if (line.text.find("5 session redirects in a row") != std::string::npos) ++warnings;
+    EXPECT_EQ(warnings, 2u);
+
+    // Once the service stops redirecting the session opens and the queue drains.
+    KorvelLog::Log("log_evt", {"n", 1});
+    server.Control("redirect=");
+    ASSERT_TRUE(StepUntil([&] { return server.Records("log").size() == 1; }));
+    EXPECT_TRUE(log->hasSession());
+}
+
+// A 100 MiB answer fails the request at the body cap instead of being held.
+TEST_F(KorvelLogServiceTest, HugeAnswerIsAFailedSessionStartAndIsRetried) {
+    LogServer& server = StartServer();
+    server.Control("fail=huge&count=1&ops=session_start");
+    KorvelLog* log = MakeClient(server.baseUrl(), true);
+    ASSERT_TRUE(StepUntil([&] { return log->hasSession(); }));
+    const std::vector<Json> starts = server.Records("session_start");
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0]["fault"], "huge");
+    EXPECT_LE(log->sessionId.size(), Korvel::SessionStartResponse::MAX_SESSION_ID_BYTES);
+}
+
+struct OutageCase {
+    const char* name;
+    // How the service fails during the first run: "stopped" (nobody listens)
+    // or a fault mode of the reference service.
+    const char* fault;
+    // The session opens before the outage, so calls go out directly first.
+    bool sessionFirst;
+};
+
+class KorvelLogOutageTest : public KorvelLogServiceTest, public testing::WithParamInterface<OutageCase> {};
+
+// Calls made while the service cannot take them arrive after a restart with
+// the service back, each at least once.
+TEST_P(KorvelLogOutageTest, CallsMadeDuringAnOutageArriveAfterARestart) {
+    const OutageCase& c = GetParam();
+    const int port = StartServer().port();
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    KorvelLog* log = MakeClient(base, true);
+    if (c.sessionFirst) {
+        ASSERT_TRUE(StepUntil([&] { return log->hasSession(); }));
+    }
+    if (std::string(c.fault) == "stopped") StopServer();
+    else _server->Control(std::string("fail=") + c.fault);
+
+    constexpr int CALLS = 8;
+    for (int i = 0; i < CALLS; ++i) KorvelLog::Log("log_evt", {"n", i});
+    // Long enough for every retry to be used up: six sends two seconds apart.
+    const double until = Engine::Time::time() + 20;
+    ASSERT_TRUE(StepUntil([&] { return Engine::Time::time() >= until; }));
+    EXPECT_EQ(log->undeliveredCalls().size(), static_cast<size_t>(CALLS));
+
+    Restart();
+    StartServer(port);
+    KorvelLog* next = MakeClient(base, true);
+    EXPECT_EQ(next->undeliveredCalls().size(), static_cast<size_t>(CALLS));
+    ASSERT_TRUE(StepUntil([&] { return next->undeliveredCalls().empty() && !next->processPending; }));
+
+    std::vector<std::string> arrived;
+    for (const auto& record : _server->Records("log"))
+        if (!record.contains("fault")) arrived.push_back(record["rawQuery"]);
+    for (int i = 0; i < CALLS; ++i)
+        EXPECT_NE(std::find(arrived.begin(), arrived.end(), "n=_i" + std::to_string(i)), arrived.end()) << "call " << i;
+
+    // Delivered calls are gone from the data folder once the queue is saved.
+    Restart();
+    EXPECT_TRUE(MakeClient("http://127.0.0.1:1", false)->pendingRequests.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Outages, KorvelLogOutageTest,
+                         testing::Values(OutageCase{"Stopped", "stopped", false},
+                                         OutageCase{"Garbage", "garbage", false},
+                                         OutageCase{"StoppedAfterTheSessionOpened", "stopped", true},
+                                         OutageCase{"ServerErrorsAfterTheSessionOpened", "5xx", true}),
+                         [](const testing::TestParamInfo<OutageCase>& info) { return std::string(info.param.name); });
 
 TEST_F(KorvelLogServiceTest, ClientIdIsMadeOnceAndSurvivesARestart) {
     KorvelLog* first = MakeClient("http://127.0.0.1:1", false);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -29,8 +30,15 @@ public:
 // Client of the maker's HTTP log service. Every call is one GET whose path
 // names the operation, the app and the device and whose query carries the
 // call's parameters in the service's typed text encoding. Calls wait in a
-// memory-only queue until a session is open; failed ones are retried a few
-// times and then dropped.
+// queue until a session is open; failed ones are retried a few times and then
+// set aside for the next run.
+//
+// Every call not yet answered (queued, in flight or set aside) is also kept in
+// the data folder (KorvelLogQueueFile) and queued again by the next run, so a
+// run that ends while the service is unreachable loses nothing. The kept calls
+// are bounded (MAX_ENTRIES calls, MAX_BYTES of URLs): past that the oldest are
+// dropped with a warning. A call the service recorded just before a failure
+// may arrive twice; that is accepted.
 //
 // Lives on its own scene object for the whole run, main thread only. Requests
 // and waits are routines on this component and the transfers are pumped by
@@ -41,6 +49,9 @@ class KorvelLog : public Engine::Component {
 
     static constexpr const char* CLIENT_ID = "KorvelSdk.Log.clientId";
     static constexpr int32_t SESSION_START_RETRY_TIME = 5;
+    // Session redirects followed at once in a row; after that the next start
+    // waits SESSION_START_RETRY_TIME like a failed one.
+    static constexpr int32_t MAX_SESSION_REDIRECTS = 5;
     static constexpr int32_t MAX_LOG_RETRIES = 5;
     static constexpr int32_t LOG_RETRY_TIME = 2;
     static constexpr const char* CHARS = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -119,9 +130,19 @@ class KorvelLog : public Engine::Component {
     void DelayCall(double seconds, std::function<void()> action);
     bool hasSession() const { return !sessionId.empty(); }
     bool isDebug() const { return appToken == DEBUG_TOKEN; }
+    // Calls not answered yet, in or out of the queue, oldest first: what the
+    // data folder holds once the next save has run.
+    std::vector<std::string> undeliveredCalls() const;
+
+    // Removals alone (answers arriving) are written at most this often; a new
+    // call is written at the end of its frame.
+    static constexpr double STORE_SAVE_INTERVAL = 1.0;
 
 protected:
     void OnCreated() override;
+    void OnLateFrame() override;
+    void OnAppPause(bool paused) override;
+    void OnAppQuit() override;
     void OnDestroying() override;
 
 private:
@@ -138,13 +159,21 @@ private:
     void SetPropertiesCall(const KeyValues& keyValues);
     void PropertiesCall(const std::vector<std::string>& keys, std::function<void(const PropertiesAnswer&)> done);
     void SendOrQueue(std::string url);
+    // The stored calls: Track gives the new call's id, or 0 when the bound
+    // dropped it at once (a call larger than the whole bound).
+    uint64_t Track(const std::string& url);
+    void Untrack(uint64_t id);
+    bool IsTracked(uint64_t id) const { return id != 0 && _undelivered.count(id) != 0; }
+    void LoadStoredCalls();
+    void SaveStoredCalls();
+    void ReportDropped();
     void Request(std::string_view path, const LogParams& parameters, std::function<void(const std::string*)> done);
     void Request(std::string url, std::function<void(const std::string*)> done);
     std::string LoadOrCreateClientId() const;
     void Debug(std::string_view text) const;
 
     Engine::Routine SessionStartRoutine();
-    Engine::Routine SendDirectRoutine(std::string url);
+    Engine::Routine SendDirectRoutine(std::string url, uint64_t id);
     Engine::Routine SendQueuedRoutine(UrlEntry entry);
     Engine::Routine DelayRoutine(double seconds, std::function<void()> action);
     // Calls `done` with the body of a 2xx answer, or with nullptr.
@@ -152,6 +181,15 @@ private:
 
     int _requestTimeout = 0;
     bool _sessionStarting = false;
+
+    std::string _storePath;
+    std::map<uint64_t, std::string> _undelivered;  // by id: oldest first
+    size_t _undeliveredBytes = 0;
+    uint64_t _nextId = 1;
+    size_t _droppedUnreported = 0;
+    bool _storeChanged = false;
+    bool _storeGrew = false;
+    double _lastStoreSave = 0;
 
     static Engine::Handle<KorvelLog> s_instance;
     static std::function<std::string()> s_appTokenSource;

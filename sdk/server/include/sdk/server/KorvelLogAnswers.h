@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,13 +16,19 @@ namespace Korvel {
 struct UrlEntry {
     std::string url;
     int32_t retryCount = 0;
+    // The call's key among the client's stored undelivered calls; 0: not stored.
+    uint64_t id = 0;
 
-    UrlEntry(std::string url, int32_t retryCount) : url(std::move(url)), retryCount(retryCount) {}
+    UrlEntry(std::string url, int32_t retryCount, uint64_t id = 0)
+        : url(std::move(url)), retryCount(retryCount), id(id) {}
 };
 
 // The fields every answer of the log service carries. A field missing from the
-// body reads as 0 or empty.
+// body reads as 0 or empty; a text field longer than its cap makes the whole
+// answer unreadable, as a wrong kind does.
 struct Response {
+    static constexpr size_t MAX_MESSAGE_BYTES = 4096;
+
     int32_t status = 0;
     std::string message;
 
@@ -32,6 +39,8 @@ struct Response {
 struct SessionStartResponse : Response {
     static constexpr int32_t STATUS_OK = 0;
     static constexpr int32_t STATUS_REDIRECT = 1;
+    static constexpr size_t MAX_SESSION_ID_BYTES = 256;
+    static constexpr size_t MAX_BASE_URL_BYTES = 2048;
 
     std::string sessionId;
     std::string baseUrl;
