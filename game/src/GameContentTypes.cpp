@@ -7,6 +7,7 @@
 #include "game/StageTypes.h"
 #include "game/TrayTypes.h"
 #include "game/TutorialManager.h"
+#include "game/shell/RemoteCsvItem.h"
 #include "sdk/SdkComponents.h"
 #include "skeleton/SkeletonContent.h"
 
@@ -20,4 +21,5 @@ void RegisterGameContentTypes() {
     RegisterHomeTypes();
     RegisterTutorialTypes();
     RegisterEffectPoolTypes();
+    Game::RegisterRemoteCsvTypes();
 }

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -27,8 +28,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/DataFolder.h"
@@ -306,15 +309,27 @@ TEST(GameSceneRunTest, FreshPlayerSessionThenASecondRunWithoutTheHand) {
     EXPECT_EQ(againA.Differences(againB, HAND_PATH), 0);
 }
 
+// The version of the lock list the game ships with. A player folder that has
+// it applied keeps its stored locks; a fresh one gets the built-in rows.
+int BuiltInLockListVersion() {
+    const Json list = Json::parse(ReadText(fs::path(GAME_CONTENT_DIR) / "templates" / "RemoteCsvItem.json"));
+    return list.at("template").at("components").at(0).at("fields").at("_versionDefault");
+}
+
+// A player whose lock list (applied earlier) left Brown behind an ad.
+void StoreBrownLocked(const fs::path& session) {
+    WithSessionData(session, [] {
+        Game::DataItemAds::Get("Normal_Brown").isAds = true;
+        Game::DataItemAds::versionLocal().SetValue(BuiltInLockListVersion());
+        Game::DataItemAds::Save();
+    });
+}
+
 TEST(GameSceneRunTest, ALockedSoundOpensWithAnEarnedRewardAndStaysOpen) {
     const fs::path session = fs::path(GAME_SCENE_SHOTS_DIR) / "locked";
     fs::remove_all(session);
     fs::create_directories(session);
-    // The player's stored locks say Brown waits behind an ad.
-    WithSessionData(session, [] {
-        Game::DataItemAds::Get("Normal_Brown").isAds = true;
-        Game::DataItemAds::Save();
-    });
+    StoreBrownLocked(session);
     // The game's content with a stand-in ad network whose rewarded ad counts
     // down for a second and then closes by itself, as if watched to the end.
     const fs::path content = session / "content";
@@ -466,10 +481,7 @@ TEST(GameSceneRunTest, AKillAfterAnEarnedRewardKeepsTheUnlockAndTheFinishedTutor
     const fs::path session = fs::path(GAME_SCENE_SHOTS_DIR) / "killed";
     fs::remove_all(session);
     fs::create_directories(session);
-    WithSessionData(session, [] {
-        Game::DataItemAds::Get("Normal_Brown").isAds = true;
-        Game::DataItemAds::Save();
-    });
+    StoreBrownLocked(session);
     const fs::path content = session / "content";
     fs::copy(GAME_CONTENT_DIR, content, fs::copy_options::recursive);
     fs::create_directories(content / "resources/Platform");
@@ -511,6 +523,70 @@ TEST(GameSceneRunTest, AKillAfterAnEarnedRewardKeepsTheUnlockAndTheFinishedTutor
     WithSessionData(session, [] {
         EXPECT_FALSE(Game::DataItemAds::Get("Normal_Brown").isAds);
         EXPECT_TRUE(Game::DataTutorial::tutDragItem().value());
+    });
+}
+
+// Remote configuration announces a newer lock list while the splash is up; the
+// game downloads it from the list's address and the tray shows its locks.
+TEST(GameSceneRunTest, ANewerLockListAnnouncedAtStartIsDownloadedAndApplied) {
+    const fs::path session = fs::path(GAME_SCENE_SHOTS_DIR) / "newer-list";
+    fs::remove_all(session);
+    fs::create_directories(session);
+
+    httplib::Server server;
+    server.set_keep_alive_max_count(1);  // so that stopping does not wait on an idle connection
+    std::atomic<int> downloads{0};
+    std::string contentType;
+    server.Get("/itemlocks.csv", [&](const httplib::Request& req, httplib::Response& res) {
+        if (downloads++ == 0) contentType = req.get_header_value("Content-Type");
+        res.set_content("Normal_Brown,true,x\nNormal_Gray,false,x\n", "text/csv");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    // The game's content with the list's address on this server and remote
+    // configuration read from a file in the data folder.
+    const fs::path content = session / "content";
+    fs::copy(GAME_CONTENT_DIR, content, fs::copy_options::recursive);
+    Json splash = Json::parse(ReadText(content / "scenes/Splash.json"));
+    bool placed = false;
+    for (Json& object : splash.at("objects")) {
+        if (!object.contains("children")) continue;
+        for (Json& child : object.at("children"))
+            if (child.value("instance", "") == "templates/RemoteCsvItem") {
+                child["fields"]["remoteCsvItem"]["_urlDefault"] =
+                    "http://127.0.0.1:" + std::to_string(port) + "/itemlocks.csv";
+                placed = true;
+            }
+    }
+    ASSERT_TRUE(placed) << "the splash places no lock list";
+    std::ofstream(content / "scenes/Splash.json", std::ios::trunc) << splash.dump(2);
+    Json sdk = Json::parse(ReadText(content / "resources/KorvelSdk/Korvel.KorvelConfig.json"));
+    sdk["fields"]["remoteConfigSource"] = "remote.json";
+    std::ofstream(content / "resources/KorvelSdk/Korvel.KorvelConfig.json", std::ios::trunc) << sdk.dump(2);
+    const int announced = BuiltInLockListVersion() + 1;
+    std::ofstream(session / "remote.json") << Json{{"itemAdsConfigVersion", std::to_string(announced)}}.dump();
+
+    const GameRun run = RunGame(WriteShortSessionScript(session).string(), session, {}, content);
+    server.stop();
+    serving.join();
+    fs::remove_all(content);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(downloads, 1);
+    EXPECT_EQ(contentType, "application/json");
+    // Rows the new list does not name keep their built-in locks.
+    const Json builtIn = Json::parse(ReadText(fs::path(GAME_CONTENT_DIR) / "templates" / "RemoteCsvItem.json"));
+    std::vector<std::string> stillLocked;
+    for (const Json& row : builtIn.at("template").at("components").at(0).at("fields").at("configs"))
+        if (row.at("isAds") && row.at("itemID") != "Normal_Gray") stillLocked.push_back(row.at("itemID"));
+    ASSERT_FALSE(stillLocked.empty());
+    WithSessionData(session, [&] {
+        EXPECT_EQ(Game::DataItemAds::versionLocal().value(), announced);
+        EXPECT_TRUE(Game::DataItemAds::Get("Normal_Brown").isAds);
+        EXPECT_FALSE(Game::DataItemAds::Get("Normal_Gray").isAds);
+        for (const std::string& skin : stillLocked) EXPECT_TRUE(Game::DataItemAds::Get(skin).isAds) << skin;
     });
 }
 

@@ -10,8 +10,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/App.h"
 #include "engine/Component.h"
@@ -20,6 +25,7 @@
 #include "engine/FieldVisitor.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/ObjectTemplate.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
@@ -154,6 +160,15 @@ bool IsWithin(const Engine::SceneObject* object, const Engine::SceneObject* ance
 }
 
 bool Shown(const Engine::Component* c) { return c && c->sceneObject()->activeInHierarchy(); }
+
+using Json = nlohmann::json;
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 class GameSceneTest : public ::testing::Test {
 protected:
@@ -325,6 +340,10 @@ TEST_F(GameSceneTest, EachModeFillsTheTrayWithItsTwentySoundsAllWithinReach) {
     const ModeCase cases[] = {{"Normal", Mode::Normal, true, "normal"},
                               {"Horror", Mode::Horror, false, "horror"},
                               {"Vesko", Mode::Vesko, true, "normal"}};
+    // The game brings the lock list in with the splash, which this test skips.
+    ASSERT_NE(Engine::Instantiate(Engine::Resources::LoadAsset<Engine::ObjectTemplate>("templates/RemoteCsvItem")),
+              nullptr);
+    Frames(1);
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.button);
         Click(std::string("Canvas/Home/Screen/") + c.button);
@@ -361,6 +380,22 @@ TEST_F(GameSceneTest, EachModeFillsTheTrayWithItsTwentySoundsAllWithinReach) {
         }
         // A first play: the hand shows how to drag.
         EXPECT_TRUE(Shown(gameplay->handTut().get()));
+        // A fresh install: the built-in lock list is in force, with a padlock
+        // on each sound it locks; the hand's sound is free.
+        const Json list = Json::parse(ReadText(fs::path(GAME_CONTENT_DIR) / "templates" / "RemoteCsvItem.json"));
+        std::map<std::string, bool> builtIn;
+        for (const Json& row : list.at("template").at("components").at(0).at("fields").at("configs"))
+            builtIn[row.at("itemID")] = row.at("isAds");
+        int locked = 0;
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            const std::string& skin = (*configs)[i].skin;
+            ASSERT_TRUE(builtIn.count(skin)) << skin;
+            EXPECT_EQ(buttons[i]->isLock(), builtIn[skin]) << skin;
+            EXPECT_EQ(buttons[i]->lockMarker()->activeSelf(), builtIn[skin]) << skin;
+            locked += builtIn[skin];
+        }
+        EXPECT_GT(locked, 0);
+        EXPECT_FALSE(buttons.front()->isLock());
 
         // Every performer takes a drop on its body, and only there.
         for (size_t i = 0; i < PERFORMERS; ++i) {
