@@ -13,7 +13,7 @@ for arg in "$@"; do
   case "$arg" in
     --test) WANT_TEST=1 ;;
     -h|--help)
-      sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
+      sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
       exit 0 ;;
     *)
       echo "install-deps: unknown argument '$arg' (expected --test)" >&2
