@@ -1,6 +1,9 @@
 #include "game/GameContentTypes.h"
 
 #include "framework/core/UIPopupRootSetter.h"
+#include "framework/ui/AudioTypes.h"
+#include "framework/ui/FeedbackTypes.h"
+#include "framework/ui/SceneButtons.h"
 #include "game/GameModelTypes.h"
 #include "game/Home.h"
 #include "game/PoolController.h"
@@ -8,6 +11,7 @@
 #include "game/TrayTypes.h"
 #include "game/TutorialManager.h"
 #include "game/shell/RemoteCsvItem.h"
+#include "game/shell/ShellTypes.h"
 #include "sdk/SdkComponents.h"
 #include "skeleton/SkeletonContent.h"
 
@@ -15,11 +19,15 @@ void RegisterGameContentTypes() {
     Skeleton::RegisterSkeletonContent();
     Korvel::RegisterSdkComponents();
     Korvel::Framework::RegisterPopupRootTypes();
+    Korvel::Framework::RegisterFeedbackTypes();
+    Korvel::Framework::RegisterAudioTypes();
+    Korvel::Framework::RegisterSceneLoaderTypes();
     RegisterGameModelTypes();
     RegisterStageTypes();
     RegisterTrayTypes();
     RegisterHomeTypes();
     RegisterTutorialTypes();
     RegisterEffectPoolTypes();
+    Game::RegisterShellTypes();
     Game::RegisterRemoteCsvTypes();
 }
