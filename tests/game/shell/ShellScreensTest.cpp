@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/Application.h"
 #include "engine/Content.h"
 #include "engine/DataFolder.h"
 #include "engine/Input.h"
