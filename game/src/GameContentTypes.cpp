@@ -1,6 +1,8 @@
 #include "game/GameContentTypes.h"
 
 #include "framework/core/UIPopupRootSetter.h"
+#include "framework/ui/AnimationSequence.h"
+#include "framework/ui/UIButtonOpenPopup.h"
 #include "game/GameModelTypes.h"
 #include "game/Home.h"
 #include "game/PoolController.h"
@@ -14,6 +16,8 @@ void RegisterGameContentTypes() {
     Skeleton::RegisterSkeletonContent();
     Korvel::RegisterSdkComponents();
     Korvel::Framework::RegisterPopupRootTypes();
+    Korvel::Framework::RegisterPopupTypes();
+    Korvel::Framework::RegisterAnimationSequenceTypes();
     RegisterGameModelTypes();
     RegisterStageTypes();
     RegisterTrayTypes();
