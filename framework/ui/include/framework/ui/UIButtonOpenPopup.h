@@ -19,6 +19,7 @@ class UIButtonOpenPopup : public UIButtonBase {
     // Opens `_popup`; nullptr when that is not possible.
     UIPopupBehaviour* SpawnPopup();
     Engine::ListenerList<UIPopupBehaviour*> eventSpawnPopup;
+    void SetPopup(const Engine::ObjectTemplate* popupTemplate) { _popup = const_cast<Engine::ObjectTemplate*>(popupTemplate); }
 
     void BindFields(Engine::FieldVisitor& v) override;
 
