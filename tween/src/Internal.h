@@ -60,6 +60,7 @@ public:
 
 private:
     static constexpr size_t MAX_KEPT = 4096;
+    friend class Table;
     static CallbackBlocks& instance() {
         static CallbackBlocks pool;
         return pool;
@@ -176,7 +177,9 @@ public:
 private:
     static constexpr uint32_t CHUNK = 1024;
     static Table s_instance;
-    Table() = default;
+    // The pool is made first so that it is destroyed after the table: entries
+    // still holding callbacks at exit give their blocks back to a live pool.
+    Table() { CallbackBlocks::instance(); }
     void EnsureRegistered();
     void Flush();
 

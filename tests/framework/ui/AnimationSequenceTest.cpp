@@ -152,9 +152,15 @@ TEST_F(AnimationSequenceTest, AppendJoinInsertAndCallbacksLandWhereAuthored) {
     for (int i = 0; i < 320; ++i) {
         t += PopupTestWorld::FRAME;
         Frames(1);
-        if (i == 49) EXPECT_NEAR(Scale().x, 2, 1e-4f) << "the joined step ends at 0.5 s";
-        if (i == 149) EXPECT_NEAR(Position().x, 100, 1e-3f);
-        if (i == 249) EXPECT_NEAR(object->transform()->localEulerAngles().z, 45, 1e-3f) << "the rotation runs from 2 s";
+        if (i == 49) {
+            EXPECT_NEAR(Scale().x, 2, 1e-4f) << "the joined step ends at 0.5 s";
+        }
+        if (i == 149) {
+            EXPECT_NEAR(Position().x, 100, 1e-3f);
+        }
+        if (i == 249) {
+            EXPECT_NEAR(object->transform()->localEulerAngles().z, 45, 1e-3f) << "the rotation runs from 2 s";
+        }
     }
     EXPECT_NEAR(calledAt, 1.5f, 0.011f);
     EXPECT_NEAR(insertedAt, 0.25f, 0.011f);
