@@ -209,16 +209,16 @@ void Stage::Frame() {
 
 bool Stage::beatNow() const {
     const GameManager* conductor = _conductor.get();
-    // A beat frame sets the count back to zero; every other one adds its time.
-    return conductor && conductor->isPlayBeat() && conductor->countTimeBeat() == 0;
+    return conductor && conductor->isPlayBeat() && conductor->beatFrame() == Engine::Time::frameCount();
 }
 
 bool Stage::nextFrameBeats() const {
     const GameManager* conductor = _conductor.get();
     if (!conductor || !conductor->isPlayBeat()) return false;
-    // The conductor's own sum and test, so the answer agrees with it to the bit.
-    const float next = conductor->countTimeBeat() + Engine::TimeControl::virtualFrameSeconds();
-    return next >= conductor->timeBeat();
+    // The conductor's own test: a beat is due on the frame whose moment's
+    // sample reaches it. Frames here are even, so the next moment is known.
+    const double next = Engine::Time::unscaledTime() + Engine::TimeControl::virtualFrameSeconds();
+    return Engine::AudioSystem::SampleOfMoment(next) >= conductor->beatClock().nextBeat();
 }
 
 bool Stage::RunBeats(int beats) {

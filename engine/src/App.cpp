@@ -56,17 +56,62 @@ std::optional<ScreenPoint> DefaultLocate(SceneObject* o) {
     return ScreenPoint{s.x, s.y};
 }
 
+// One step of a script path: a name, optionally followed by "[N]" to pick the
+// N-th sibling of that name (from 1), since copies of a template share a name.
+struct PathStep {
+    std::string_view name;
+    size_t nth = 1;
+};
+
+PathStep ParseStep(std::string_view part) {
+    PathStep step{part};
+    if (part.size() < 4 || part.back() != ']') return step;
+    size_t open = part.rfind('[');
+    if (open == std::string_view::npos || open == 0) return step;
+    size_t n = 0;
+    for (size_t i = open + 1; i + 1 < part.size(); ++i) {
+        if (part[i] < '0' || part[i] > '9' || n > 100000) return step;
+        n = n * 10 + static_cast<size_t>(part[i] - '0');
+    }
+    if (open + 2 > part.size() - 1 || n == 0) return step;
+    return PathStep{part.substr(0, open), n};
+}
+
+bool Matches(const SceneObject* o, PathStep step, size_t& seen) {
+    if (o->isDestroyPending() || o->name() != step.name) return false;
+    return ++seen == step.nth;
+}
+
+SceneObject* FindBelow(SceneObject* at, std::string_view rest) {
+    while (!rest.empty() && at) {
+        size_t slash = rest.find('/');
+        std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+        if (part.empty()) continue;
+        const PathStep step = ParseStep(part);
+        SceneObject* next = nullptr;
+        size_t seen = 0;
+        for (size_t i = 0; i < at->childCount() && !next; ++i)
+            if (Matches(at->GetChild(i), step, seen)) next = at->GetChild(i);
+        at = next;
+    }
+    return at;
+}
+
 SceneObject* FindByPath(std::string_view path) {
     if (path.empty()) return nullptr;
     size_t slash = path.find('/');
-    std::string_view rootName = path.substr(0, slash);
+    const PathStep rootStep = ParseStep(path.substr(0, slash));
     std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     auto search = [&](Scene s) -> SceneObject* {
-        for (size_t i = 0; SceneObject* root = s.GetRoot(i); ++i)
-            if (root->name() == rootName && !root->isDestroyPending()) {
-                if (rest.empty()) return root;
-                if (SceneObject* found = root->FindChild(rest)) return found;
-            }
+        // Without an index every root of that name is tried in turn.
+        const bool indexed = rootStep.name.size() != path.substr(0, slash).size();
+        size_t seen = 0;
+        for (size_t i = 0; SceneObject* root = s.GetRoot(i); ++i) {
+            if (!Matches(root, indexed ? rootStep : PathStep{rootStep.name, seen + 1}, seen)) continue;
+            if (indexed) return FindBelow(root, rest);
+            if (SceneObject* found = FindBelow(root, rest)) return found;
+        }
         return nullptr;
     };
     for (size_t i = 0; i < Scenes::loadedCount(); ++i)
@@ -153,6 +198,7 @@ void App::Start() {
     bool virtualClock = _options.headless || _options.fixedStep > 0;
     TimeControl::Reset();
     TimeControl::UseVirtualClock(virtualClock, _options.fixedStep > 0 ? _options.fixedStep : 1.0f / 60.0f);
+    if (virtualClock) TimeControl::SetVirtualFrameJitter(_options.fixedStepJitter, _options.seed.value_or(0));
     ApplicationControl::Reset();
     InputFeed::Reset();
 

@@ -41,6 +41,10 @@ RunOptions ParseCommandLine(const std::vector<std::string>& args) {
         else if (flag == "--fixed-step") {
             o.fixedStep = Number<float>(flag, value());
             if (o.fixedStep <= 0 || o.fixedStep > 1) throw UsageError("--fixed-step: expected seconds between 0 and 1");
+        } else if (flag == "--fixed-step-jitter") {
+            o.fixedStepJitter = Number<float>(flag, value());
+            if (o.fixedStepJitter < 0 || o.fixedStepJitter > 0.9f)
+                throw UsageError("--fixed-step-jitter: expected a fraction between 0 and 0.9");
         } else if (flag == "--frames") {
             o.frames = Number<long>(flag, value());
             if (o.frames < 0) throw UsageError("--frames: expected a count of 0 or more");
@@ -63,6 +67,8 @@ RunOptions ParseCommandLine(const std::vector<std::string>& args) {
         } else if (flag == "--seed") o.seed = Number<uint32_t>(flag, value());
         else throw UsageError("unknown argument '" + a + "' (see --help)");
     }
+    if (o.fixedStepJitter > 0 && !o.headless && o.fixedStep <= 0)
+        throw UsageError("--fixed-step-jitter: only the virtual clock has frames to vary (add --headless or --fixed-step)");
     return o;
 }
 
@@ -77,6 +83,9 @@ Options:
       --headless        no window: draw offscreen, use the virtual clock (1/60 s frames
                         unless --fixed-step says otherwise)
       --fixed-step SEC  virtual clock: every frame lasts exactly SEC seconds
+      --fixed-step-jitter F
+                        virtual clock: each frame lasts the step times a factor drawn
+                        evenly from [1-F, 1+F] (F up to 0.9), repeatably from --seed
       --frames N        quit cleanly after N frames (quit hooks and saves run)
       --seconds S       quit cleanly after S seconds (virtual seconds on the virtual clock)
       --script FILE     replay an input script (pointer moves, presses, drags, keys,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace Engine {
 
@@ -15,6 +16,8 @@ struct TimeState {
     int targetFps = -1;
     bool virtualClock = false;
     float virtualFrame = 1.0f / 60.0f;
+    float jitter = 0;
+    uint64_t jitterState = 0;
     bool started = false;
     Clock::time_point start = Clock::now(), last = start;
     int fixedStepsThisFrame = 0;
@@ -24,6 +27,20 @@ TimeState& S() {
     return s;
 }
 constexpr int MAX_FIXED_STEPS_PER_FRAME = 8;
+
+// splitmix64: small, fast and the same on every platform.
+uint64_t NextJitterBits(uint64_t& state) {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+float VirtualFrame(TimeState& s) {
+    if (s.jitter <= 0) return s.virtualFrame;
+    const double unit = static_cast<double>(NextJitterBits(s.jitterState) >> 11) * 0x1.0p-53;  // [0, 1)
+    return static_cast<float>(s.virtualFrame * (1.0 + s.jitter * (2.0 * unit - 1.0)));
+}
 }  // namespace
 
 namespace Time {
@@ -48,15 +65,21 @@ bool isVirtualClock() { return S().virtualClock; }
 
 namespace TimeControl {
 void Reset() {
-    bool virt = S().virtualClock;
-    float frame = S().virtualFrame;
+    const TimeState kept = S();
     S() = TimeState{};
-    S().virtualClock = virt;
-    S().virtualFrame = frame;
+    S().virtualClock = kept.virtualClock;
+    S().virtualFrame = kept.virtualFrame;
+    S().jitter = kept.jitter;
+    S().jitterState = kept.jitterState;
 }
 void UseVirtualClock(bool on, float frameSeconds) {
     S().virtualClock = on;
     if (frameSeconds > 0) S().virtualFrame = frameSeconds;
+    S().jitter = 0;
+}
+void SetVirtualFrameJitter(float fraction, uint32_t seed) {
+    S().jitter = std::isfinite(fraction) ? std::clamp(fraction, 0.0f, 0.99f) : 0.0f;
+    S().jitterState = seed;
 }
 float virtualFrameSeconds() { return S().virtualFrame; }
 
@@ -66,10 +89,10 @@ void BeginFrame() {
     if (!s.started) {
         // The first frame has no previous one to measure against.
         s.started = true;
-        real = s.virtualClock ? s.virtualFrame : 0.0f;
+        real = s.virtualClock ? VirtualFrame(s) : 0.0f;
         s.last = Clock::now();
     } else if (s.virtualClock) {
-        real = s.virtualFrame;
+        real = VirtualFrame(s);
     } else {
         Clock::time_point now = Clock::now();
         real = std::chrono::duration<float>(now - s.last).count();

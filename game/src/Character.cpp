@@ -1,10 +1,13 @@
 #include "game/Character.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
 #include "engine/Transform.h"
+#include "engine/audio/AudioSystem.h"
+#include "game/BeatClock.h"
 #include "game/CharacterManager.h"
 #include "game/GameManager.h"
 #include "game/GroupButton.h"
@@ -15,6 +18,9 @@
 namespace {
 constexpr float VOLUME_ON = 1;
 constexpr float VOLUME_OFF = 0;
+// A delayed clip start wakes this much before its sample, so float rounding of
+// its wait cannot push it into the frame after; the sample is set anyway.
+constexpr int64_t WAKE_EARLY_SAMPLES = 24;
 
 Mode ConductorMode() {
     GameManager* conductor = GameManager::instance();
@@ -154,32 +160,44 @@ void Character::OnHover(bool isHover) {
         if (Character* other = c.get(); other && other != this) other->OnHover(false);
 }
 
-void Character::PlayBeat() {
-    if (_isEquip) AudioPlay();
+void Character::PlayBeat(int64_t beatSample) {
+    if (_isEquip) AudioPlay(beatSample);
 }
 
-void Character::AudioPlay() {
+void Character::AudioPlay() { AudioPlay(Engine::AudioSystem::CurrentSample()); }
+
+void Character::AudioPlay(int64_t beatSample) {
     if (!_config) return;
     _isWaitingBeat = false;
     _twDelay.Kill();
-    // Real time, so a paused game keeps the beat. The tween package opens the
-    // audio moment of the call's due time around it, so Play lands on the
-    // sample where the delay ends rather than on the frame that noticed it.
+    const int64_t startSample = beatSample + BeatClock::SamplesOf(_config->timeDelay);
+    const int64_t wait = startSample - Engine::AudioSystem::CurrentSample();
+    // A start whose sample has passed already (a beat noticed late, its delay
+    // over too) goes out now: left for the next update it could reach the
+    // mixer after its sample when frames are long.
+    if (wait < 0) {
+        StartClip(startSample);
+        return;
+    }
+    // Real time, so a paused game keeps the beat.
     _twDelay = Tween::DelayedCall(
-                   _config->timeDelay,
-                   [this] {
-                       if (!_config) return;
-                       if (_skeletonGraphic) _skeletonGraphic->SetAnimation(0, _config->animDance, false);
-                       if (!_audioSource) return;
-                       _audioSource->SetVolume(_isMute ? VOLUME_OFF : VOLUME_ON);
-                       const auto& clips = _config->clips;
-                       if (!clips.empty())
-                           _audioSource->SetClip(clips[static_cast<size_t>(_indexClip) % clips.size()].get());
-                       _indexClip += 1;
-                       _audioSource->Play();
-                   },
-                   Tween::Clock::Real)
+                   static_cast<float>(static_cast<double>(std::max<int64_t>(0, wait - WAKE_EARLY_SAMPLES)) /
+                                      Engine::AudioSystem::SAMPLE_RATE),
+                   [this, startSample] { StartClip(startSample); }, Tween::Clock::Real)
                    .StopWith(this);
+}
+
+void Character::StartClip(int64_t startSample) {
+    if (!_config) return;
+    if (_skeletonGraphic) _skeletonGraphic->SetAnimation(0, _config->animDance, false);
+    if (!_audioSource) return;
+    // The volume and the clip both land on the start's own sample.
+    Engine::AudioMomentScope at(Engine::AudioSampleMoment{startSample});
+    _audioSource->SetVolume(_isMute ? VOLUME_OFF : VOLUME_ON);
+    const auto& clips = _config->clips;
+    if (!clips.empty()) _audioSource->SetClip(clips[static_cast<size_t>(_indexClip) % clips.size()].get());
+    _indexClip += 1;
+    _audioSource->Play();
 }
 
 void Character::ApplySkin(const std::string& skin) {

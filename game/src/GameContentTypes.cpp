@@ -9,6 +9,7 @@
 #include "game/StageTypes.h"
 #include "game/TrayTypes.h"
 #include "game/TutorialManager.h"
+#include "game/shell/RemoteCsvItem.h"
 #include "sdk/SdkComponents.h"
 #include "skeleton/SkeletonContent.h"
 
@@ -24,4 +25,5 @@ void RegisterGameContentTypes() {
     RegisterHomeTypes();
     RegisterTutorialTypes();
     RegisterEffectPoolTypes();
+    Game::RegisterRemoteCsvTypes();
 }

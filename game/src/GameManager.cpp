@@ -1,6 +1,8 @@
 #include "game/GameManager.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
 #include "engine/World.h"
+#include "engine/audio/AudioSystem.h"
 #include "framework/core/StaticBus.h"
 #include "game/Character.h"
 #include "game/FactoryConfig.h"
@@ -84,6 +87,7 @@ void GameManager::StaticBus_StartGame(EventStartGame* e) {
     }
     _mode = e->mode();
     _timeBeat = BeatLength(_mode);
+    _beatClock.SetLength(BeatClock::SamplesOf(_timeBeat));
     Korvel::KorvelSdk::LogEvent(PLAY_EVENT, {std::string("mode"), ToString(_mode)});
     Init();
     _state = State::Gameplay;
@@ -142,8 +146,10 @@ void GameManager::StaticBus_EquipCharacter(EventEquipCharacter* e) {
     // A performer that could not take the sound stays empty; it neither starts
     // nor restarts the beat for the one other performer that may be sounding.
     if (character->isEquip() && CountEquipped() == 1) {
-        character->AudioPlay();
-        RestartBeat();
+        // The sound and the beat start on one and the same sample.
+        const int64_t now = Engine::AudioSystem::CurrentSample();
+        character->AudioPlay(now);
+        RestartBeat(now);
     }
     for (const Engine::Handle<Character>& c : _characters)
         if (Character* other = c.get()) other->OnDeselect();
@@ -158,9 +164,16 @@ void GameManager::StaticBus_Back(EventBack*) {
         if (Character* character = c.get()) character->OnDefault();
 }
 
-void GameManager::RestartBeat() {
+void GameManager::RestartBeat() { RestartBeat(Engine::AudioSystem::CurrentSample()); }
+
+void GameManager::RestartBeat(int64_t sample) {
+    _beatClock.Restart(sample);
     _countTimeBeat = 0;
-    _isPlayBeat = true;
+    _beatFrame = Engine::Time::frameCount();
+    RestartSteps();
+}
+
+void GameManager::RestartSteps() {
     SetFill(0);
     _countTimeStep = 0;
     _indexStep = 1;
@@ -169,20 +182,26 @@ void GameManager::RestartBeat() {
 void GameManager::OnFrame() {
     MonoSingleton::OnFrame();
     if (_state == State::Gameplay) {
-        if (_isPlayBeat) {
-            // Real time: a paused game (time scale 0) keeps the beat going.
+        if (_beatClock.isRunning()) {
+            // The output's sample clock follows real time: a paused game (time
+            // scale 0) keeps the beat going. A beat is due from the frame whose
+            // moment reaches it; the frame's time past it is kept, and every
+            // clip of the beat is placed on the beat's own sample, not on the
+            // frame that noticed it.
+            const int64_t now = Engine::AudioSystem::CurrentSample();
+            if (const std::optional<int64_t> beat = _beatClock.Advance(now)) {
+                _beatFrame = Engine::Time::frameCount();
+                RestartSteps();
+                for (const Engine::Handle<Character>& c : _characters)
+                    if (Character* character = c.get()) character->PlayBeat(*beat);
+            }
+            _countTimeBeat = static_cast<float>(static_cast<double>(now - _beatClock.beatStart()) /
+                                                Engine::AudioSystem::SAMPLE_RATE);
+            // The step bar is a display: it counts frame times and restarts
+            // with each beat. It also takes in the frame on which the beat
+            // began, so it runs up to a frame ahead of the beat.
             const float dt = Engine::Time::unscaledDeltaTime();
             const float timeBeat = _timeBeat > 0 ? _timeBeat : FALLBACK_TIME_BEAT;
-            _countTimeBeat += dt;
-            if (_countTimeBeat >= timeBeat) {
-                // The remainder above the beat length is dropped on purpose.
-                _countTimeBeat = 0;
-                RestartBeat();
-                for (const Engine::Handle<Character>& c : _characters)
-                    if (Character* character = c.get()) character->PlayBeat();
-            }
-            // The step count also takes in the frame on which the beat began,
-            // so it runs up to a frame ahead of the beat.
             _countTimeStep += dt;
             if (_countTimeStep >= timeBeat * STEP_FILL) {
                 _countTimeStep = 0;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "engine/Time.h"
@@ -113,6 +115,39 @@ TEST_F(TimeTest, SettingsRoundTrip) {
     EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.01f);
     EXPECT_TRUE(Time::isVirtualClock());
     EXPECT_FLOAT_EQ(TimeControl::virtualFrameSeconds(), 1 / 60.f);
+}
+
+// Uneven frames for tests of what must not hang on frame times: bounded,
+// repeatable from the seed, and gone again when the clock is set anew.
+TEST_F(TimeTest, JitteredVirtualFramesStayInBoundsAndRepeatFromTheirSeed) {
+    const float step = 0.05f;
+    auto run = [&](uint32_t seed) {
+        TimeControl::Reset();
+        TimeControl::UseVirtualClock(true, step);
+        TimeControl::SetVirtualFrameJitter(0.5f, seed);
+        std::vector<float> frames;
+        for (int i = 0; i < 200; ++i) {
+            ClockFrame();
+            frames.push_back(Time::unscaledDeltaTime());
+        }
+        return frames;
+    };
+    const std::vector<float> first = run(7);
+    float shortest = step, longest = step;
+    for (float f : first) {
+        shortest = std::min(shortest, f);
+        longest = std::max(longest, f);
+    }
+    EXPECT_GE(shortest, step * 0.5f);
+    EXPECT_LE(longest, step * 1.5f);
+    EXPECT_LT(shortest, step * 0.6f) << "the whole range is used";
+    EXPECT_GT(longest, step * 1.4f);
+    EXPECT_EQ(run(7), first);
+    EXPECT_NE(run(8), first);
+
+    TimeControl::UseVirtualClock(true, step);
+    ClockFrame();
+    EXPECT_EQ(Time::unscaledDeltaTime(), step);
 }
 
 }  // namespace

@@ -143,6 +143,15 @@ TEST_F(UiSceneTest, ScriptedSessionClicksScrollsAndDraws) {
     EXPECT_NEAR(RectTransform::Of(content)->anchoredPosition().x, -660, 1);
     EXPECT_TRUE(EventSystem::IsPointerOverUi(0)) << "the pointer rests on the tray";
 
+    // Copies of a template share a name; a script picks the N-th with "[N]".
+    const auto firstCopy = App::Locate("Canvas/Tray/Content/TrayButton");
+    const auto thirdCopy = App::Locate("Canvas/Tray/Content/TrayButton[3]");
+    ASSERT_TRUE(firstCopy.has_value() && thirdCopy.has_value());
+    EXPECT_EQ(App::Locate("Canvas/Tray/Content/TrayButton[1]")->x, firstCopy->x);
+    EXPECT_GT(thirdCopy->x, firstCopy->x);
+    EXPECT_FALSE(App::Locate("Canvas/Tray/Content/TrayButton[21]").has_value());
+    EXPECT_FALSE(App::Locate("Canvas/Tray/Content/TrayButton[0]").has_value());
+
     // Where Front overlaps Back: topmost first.
     std::vector<RaycastHit> hits;
     const auto front = App::Locate("Canvas/Front");

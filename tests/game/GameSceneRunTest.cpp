@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -23,11 +24,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/DataFolder.h"
@@ -75,10 +79,10 @@ fs::path ScriptPath(const std::string& script) {
 }
 
 GameRun RunGame(const std::string& script, const fs::path& dataDir, const fs::path& wav,
-              const fs::path& content = GAME_CONTENT_DIR) {
+              const fs::path& content = GAME_CONTENT_DIR, const std::string& extraArgs = "") {
     std::string command = Quote(BEATSTAGE_BINARY) + " --headless --fixed-step 0.016666666666666666" +
                           " --frames 900 --seed 7 --content " + Quote(content.string()) + " --script " +
-                          Quote(ScriptPath(script).string()) + " --data-dir " + Quote(dataDir.string());
+                          Quote(ScriptPath(script).string()) + " --data-dir " + Quote(dataDir.string()) + extraArgs;
     if (!wav.empty()) command += " --audio-out " + Quote(wav.string());
     command += " 2>&1";
     GameRun run;
@@ -117,6 +121,21 @@ public:
                 if (test(p[0], p[1], p[2])) ++hits;
             }
         return all ? static_cast<double>(hits) / all : 0;
+    }
+    int width() const { return _texture->width(); }
+    int height() const { return _texture->height(); }
+    // The smallest box around every pixel of `within` that passes a test
+    // (x1 and y1 past the last one); empty (x1 <= x0) when none does.
+    Box Bounds(Box within, const std::function<bool(int r, int g, int b)>& test) const {
+        Box found{within.x1, within.y1, within.x0, within.y0};
+        for (int y = within.y0; y < within.y1; ++y)
+            for (int x = within.x0; x < within.x1; ++x) {
+                const uint8_t* p = At(x, y);
+                if (!test(p[0], p[1], p[2])) continue;
+                found = {std::min(found.x0, x), std::min(found.y0, y), std::max(found.x1, x + 1),
+                         std::max(found.y1, y + 1)};
+            }
+        return found;
     }
     // How many pixels of a box differ from the other shot's.
     int Differences(const Shot& other, Box b) const {
@@ -290,15 +309,27 @@ TEST(GameSceneRunTest, FreshPlayerSessionThenASecondRunWithoutTheHand) {
     EXPECT_EQ(againA.Differences(againB, HAND_PATH), 0);
 }
 
+// The version of the lock list the game ships with. A player folder that has
+// it applied keeps its stored locks; a fresh one gets the built-in rows.
+int BuiltInLockListVersion() {
+    const Json list = Json::parse(ReadText(fs::path(GAME_CONTENT_DIR) / "templates" / "RemoteCsvItem.json"));
+    return list.at("template").at("components").at(0).at("fields").at("_versionDefault");
+}
+
+// A player whose lock list (applied earlier) left Brown behind an ad.
+void StoreBrownLocked(const fs::path& session) {
+    WithSessionData(session, [] {
+        Game::DataItemAds::Get("Normal_Brown").isAds = true;
+        Game::DataItemAds::versionLocal().SetValue(BuiltInLockListVersion());
+        Game::DataItemAds::Save();
+    });
+}
+
 TEST(GameSceneRunTest, ALockedSoundOpensWithAnEarnedRewardAndStaysOpen) {
     const fs::path session = fs::path(GAME_SCENE_SHOTS_DIR) / "locked";
     fs::remove_all(session);
     fs::create_directories(session);
-    // The player's stored locks say Brown waits behind an ad.
-    WithSessionData(session, [] {
-        Game::DataItemAds::Get("Normal_Brown").isAds = true;
-        Game::DataItemAds::Save();
-    });
+    StoreBrownLocked(session);
     // The game's content with a stand-in ad network whose rewarded ad counts
     // down for a second and then closes by itself, as if watched to the end.
     const fs::path content = session / "content";
@@ -327,6 +358,69 @@ TEST(GameSceneRunTest, ALockedSoundOpensWithAnEarnedRewardAndStaysOpen) {
 
     // The unlock was stored for good.
     WithSessionData(session, [] { EXPECT_FALSE(Game::DataItemAds::Get("Normal_Brown").isAds); });
+}
+
+// The same paths-only session on the landscape shapes from 5:3 to 20:9 and in
+// a portrait window, kept in tests/game/scene-shots/shapes/<size> to look at.
+// What the eye checks there and a test can too: the horror sky's moon stays
+// round on every shape (the backgrounds cover the screen at their own
+// proportions), and a portrait window shows the landscape game in a band with
+// empty bars above and below.
+TEST(GameSceneRunTest, EveryScreenShapePlaysWithRoundBackgroundsAndAPortraitLetterbox) {
+    struct Size {
+        int w, h;
+    };
+    const Size sizes[] = {{800, 480}, {1280, 720}, {1600, 1200}, {2400, 1080}, {1080, 1920}};
+    const auto moon = [](int r, int g, int b) {
+        return std::abs(r - 230) <= 8 && std::abs(g - 220) <= 8 && std::abs(b - 200) <= 8;
+    };
+    const auto clearColour = [](int r, int g, int b) { return r == 0x0d && g == 0x0b && b == 0x1c; };
+    std::vector<double> moonAspects;
+    const auto nameOf = [](const Size& size) { return std::to_string(size.w) + "x" + std::to_string(size.h); };
+    const auto sessionOf = [&](const Size& size) { return fs::path(GAME_SCENE_SHOTS_DIR) / "shapes" / nameOf(size); };
+    // The runs are independent: side by side they take the time of one.
+    std::vector<std::future<GameRun>> runs;
+    for (const Size& size : sizes) {
+        fs::remove_all(sessionOf(size));
+        fs::create_directories(sessionOf(size));
+        runs.push_back(std::async(std::launch::async, [&, size] {
+            return RunGame(std::string(TEST_CONTENT_DIR) + "/shapes/every-shape.input", sessionOf(size), {},
+                           GAME_CONTENT_DIR, " --size " + nameOf(size));
+        }));
+    }
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        const Size& size = sizes[i];
+        const std::string name = nameOf(size);
+        SCOPED_TRACE(name);
+        const fs::path session = sessionOf(size);
+        const GameRun run = runs[i].get();
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.find("every-shape.input:"), std::string::npos) << "a path went unresolved\n" << run.output;
+        const Shot home(session / "home.png"), normal(session / "normal.png"), horror(session / "horror.png");
+        for (const Shot* shot : {&home, &normal, &horror}) {
+            ASSERT_TRUE(shot->ok()) << shot->name();
+            ASSERT_EQ(shot->width(), size.w);
+            ASSERT_EQ(shot->height(), size.h);
+        }
+        // The game's band: the whole window, or 4:3 across a portrait one.
+        const int band = size.w * 3 / 4 < size.h ? size.w * 3 / 4 : size.h;
+        const int top = (size.h - band) / 2;
+        // The moon is in the sky's upper half; a light beam and clouds cross
+        // its edge, so its box is compared with the authored 16:9 shape's.
+        const Box moonBox = horror.Bounds({0, top, size.w, top + band / 2}, moon);
+        ASSERT_GT(moonBox.x1 - moonBox.x0, 20);
+        moonAspects.push_back(static_cast<double>(moonBox.x1 - moonBox.x0) / (moonBox.y1 - moonBox.y0));
+        if (top > 0) {
+            // Nothing of the game above or below its band (the banner has the bottom edge).
+            EXPECT_EQ(horror.Share({0, 0, size.w, top - 1}, clearColour), 1.0);
+            EXPECT_EQ(normal.Share({0, top + band + 1, size.w, size.h - 60}, clearColour), 1.0);
+            EXPECT_LT(normal.Share({0, top + 1, size.w, top + band - 1}, clearColour), 0.01);
+        }
+    }
+    // Stretched to the window, it would be 25% wider at 20:9 and 25% narrower at 4:3.
+    ASSERT_EQ(moonAspects.size(), std::size(sizes));
+    for (size_t i = 0; i < moonAspects.size(); ++i)
+        EXPECT_NEAR(moonAspects[i] / moonAspects[1], 1.0, 0.06) << sizes[i].w << "x" << sizes[i].h;
 }
 
 // Home, then the tray of the Normal mode (which reads the tutorial flag and
@@ -387,10 +481,7 @@ TEST(GameSceneRunTest, AKillAfterAnEarnedRewardKeepsTheUnlockAndTheFinishedTutor
     const fs::path session = fs::path(GAME_SCENE_SHOTS_DIR) / "killed";
     fs::remove_all(session);
     fs::create_directories(session);
-    WithSessionData(session, [] {
-        Game::DataItemAds::Get("Normal_Brown").isAds = true;
-        Game::DataItemAds::Save();
-    });
+    StoreBrownLocked(session);
     const fs::path content = session / "content";
     fs::copy(GAME_CONTENT_DIR, content, fs::copy_options::recursive);
     fs::create_directories(content / "resources/Platform");
@@ -432,6 +523,70 @@ TEST(GameSceneRunTest, AKillAfterAnEarnedRewardKeepsTheUnlockAndTheFinishedTutor
     WithSessionData(session, [] {
         EXPECT_FALSE(Game::DataItemAds::Get("Normal_Brown").isAds);
         EXPECT_TRUE(Game::DataTutorial::tutDragItem().value());
+    });
+}
+
+// Remote configuration announces a newer lock list while the splash is up; the
+// game downloads it from the list's address and the tray shows its locks.
+TEST(GameSceneRunTest, ANewerLockListAnnouncedAtStartIsDownloadedAndApplied) {
+    const fs::path session = fs::path(GAME_SCENE_SHOTS_DIR) / "newer-list";
+    fs::remove_all(session);
+    fs::create_directories(session);
+
+    httplib::Server server;
+    server.set_keep_alive_max_count(1);  // so that stopping does not wait on an idle connection
+    std::atomic<int> downloads{0};
+    std::string contentType;
+    server.Get("/itemlocks.csv", [&](const httplib::Request& req, httplib::Response& res) {
+        if (downloads++ == 0) contentType = req.get_header_value("Content-Type");
+        res.set_content("Normal_Brown,true,x\nNormal_Gray,false,x\n", "text/csv");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    // The game's content with the list's address on this server and remote
+    // configuration read from a file in the data folder.
+    const fs::path content = session / "content";
+    fs::copy(GAME_CONTENT_DIR, content, fs::copy_options::recursive);
+    Json splash = Json::parse(ReadText(content / "scenes/Splash.json"));
+    bool placed = false;
+    for (Json& object : splash.at("objects")) {
+        if (!object.contains("children")) continue;
+        for (Json& child : object.at("children"))
+            if (child.value("instance", "") == "templates/RemoteCsvItem") {
+                child["fields"]["remoteCsvItem"]["_urlDefault"] =
+                    "http://127.0.0.1:" + std::to_string(port) + "/itemlocks.csv";
+                placed = true;
+            }
+    }
+    ASSERT_TRUE(placed) << "the splash places no lock list";
+    std::ofstream(content / "scenes/Splash.json", std::ios::trunc) << splash.dump(2);
+    Json sdk = Json::parse(ReadText(content / "resources/KorvelSdk/Korvel.KorvelConfig.json"));
+    sdk["fields"]["remoteConfigSource"] = "remote.json";
+    std::ofstream(content / "resources/KorvelSdk/Korvel.KorvelConfig.json", std::ios::trunc) << sdk.dump(2);
+    const int announced = BuiltInLockListVersion() + 1;
+    std::ofstream(session / "remote.json") << Json{{"itemAdsConfigVersion", std::to_string(announced)}}.dump();
+
+    const GameRun run = RunGame(WriteShortSessionScript(session).string(), session, {}, content);
+    server.stop();
+    serving.join();
+    fs::remove_all(content);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(downloads, 1);
+    EXPECT_EQ(contentType, "application/json");
+    // Rows the new list does not name keep their built-in locks.
+    const Json builtIn = Json::parse(ReadText(fs::path(GAME_CONTENT_DIR) / "templates" / "RemoteCsvItem.json"));
+    std::vector<std::string> stillLocked;
+    for (const Json& row : builtIn.at("template").at("components").at(0).at("fields").at("configs"))
+        if (row.at("isAds") && row.at("itemID") != "Normal_Gray") stillLocked.push_back(row.at("itemID"));
+    ASSERT_FALSE(stillLocked.empty());
+    WithSessionData(session, [&] {
+        EXPECT_EQ(Game::DataItemAds::versionLocal().value(), announced);
+        EXPECT_TRUE(Game::DataItemAds::Get("Normal_Brown").isAds);
+        EXPECT_FALSE(Game::DataItemAds::Get("Normal_Gray").isAds);
+        for (const std::string& skin : stillLocked) EXPECT_TRUE(Game::DataItemAds::Get(skin).isAds) << skin;
     });
 }
 

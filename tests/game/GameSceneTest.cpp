@@ -10,8 +10,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/App.h"
 #include "engine/Component.h"
@@ -20,6 +25,7 @@
 #include "engine/FieldVisitor.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/ObjectTemplate.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
@@ -30,11 +36,13 @@
 #include "engine/Rigidbody2D.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Raycaster.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/core/MonoCallback.h"
+#include "framework/core/StaticBus.h"
 #include "framework/core/UIPopupHelper.h"
 #include "framework/core/UIPopupRootSetter.h"
 #include "game/GameContentTypes.h"
@@ -42,6 +50,7 @@
 #include "game/Character.h"
 #include "game/CharacterManager.h"
 #include "game/Drag.h"
+#include "game/GameEvents.h"
 #include "game/GameManager.h"
 #include "game/GameModelTypes.h"
 #include "game/GroupButton.h"
@@ -152,6 +161,15 @@ bool IsWithin(const Engine::SceneObject* object, const Engine::SceneObject* ance
 
 bool Shown(const Engine::Component* c) { return c && c->sceneObject()->activeInHierarchy(); }
 
+using Json = nlohmann::json;
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 class GameSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -179,8 +197,8 @@ protected:
 
         Engine::RunOptions options;
         options.headless = true;
-        options.width = W;
-        options.height = H;
+        options.width = _width;
+        options.height = _height;
         options.contentDir = GAME_CONTENT_DIR;
         options.dataDir = _dir.string();
         options.scene = "Game";
@@ -265,6 +283,7 @@ protected:
         return nullptr;
     }
 
+    int _width = W, _height = H;
     fs::path _dir, _oldRoot;
     std::unique_ptr<Engine::App> _app;
     GameManager* conductor = nullptr;
@@ -321,6 +340,10 @@ TEST_F(GameSceneTest, EachModeFillsTheTrayWithItsTwentySoundsAllWithinReach) {
     const ModeCase cases[] = {{"Normal", Mode::Normal, true, "normal"},
                               {"Horror", Mode::Horror, false, "horror"},
                               {"Vesko", Mode::Vesko, true, "normal"}};
+    // The game brings the lock list in with the splash, which this test skips.
+    ASSERT_NE(Engine::Instantiate(Engine::Resources::LoadAsset<Engine::ObjectTemplate>("templates/RemoteCsvItem")),
+              nullptr);
+    Frames(1);
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.button);
         Click(std::string("Canvas/Home/Screen/") + c.button);
@@ -357,6 +380,22 @@ TEST_F(GameSceneTest, EachModeFillsTheTrayWithItsTwentySoundsAllWithinReach) {
         }
         // A first play: the hand shows how to drag.
         EXPECT_TRUE(Shown(gameplay->handTut().get()));
+        // A fresh install: the built-in lock list is in force, with a padlock
+        // on each sound it locks; the hand's sound is free.
+        const Json list = Json::parse(ReadText(fs::path(GAME_CONTENT_DIR) / "templates" / "RemoteCsvItem.json"));
+        std::map<std::string, bool> builtIn;
+        for (const Json& row : list.at("template").at("components").at(0).at("fields").at("configs"))
+            builtIn[row.at("itemID")] = row.at("isAds");
+        int locked = 0;
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            const std::string& skin = (*configs)[i].skin;
+            ASSERT_TRUE(builtIn.count(skin)) << skin;
+            EXPECT_EQ(buttons[i]->isLock(), builtIn[skin]) << skin;
+            EXPECT_EQ(buttons[i]->lockMarker()->activeSelf(), builtIn[skin]) << skin;
+            locked += builtIn[skin];
+        }
+        EXPECT_GT(locked, 0);
+        EXPECT_FALSE(buttons.front()->isLock());
 
         // Every performer takes a drop on its body, and only there.
         for (size_t i = 0; i < PERFORMERS; ++i) {
@@ -365,7 +404,7 @@ TEST_F(GameSceneTest, EachModeFillsTheTrayWithItsTwentySoundsAllWithinReach) {
             EXPECT_EQ(PerformerAt(Engine::RectTransform::Of(body)->screenCenter()), performer) << i;
         }
 
-        for (const char* path : {"Canvas/Stage/Speaker 1", "Canvas/Stage/Speaker 2", "Canvas/Stage/TurningLight",
+        for (const char* path : {"Canvas/Stage/Speakers/Speaker 1", "Canvas/Stage/Speakers/Speaker 2", "Canvas/Stage/TurningLight",
                                  "Canvas/Stage/FlickerLight"})
             EXPECT_EQ(Find(path)->activeInHierarchy(), c.decorated) << path;
         const std::string set = std::string("sprites/backgrounds/") + c.backgrounds + "/";
@@ -382,6 +421,114 @@ TEST_F(GameSceneTest, EachModeFillsTheTrayWithItsTwentySoundsAllWithinReach) {
         EXPECT_FALSE(Find("Canvas/Gameplay/Screen")->activeInHierarchy());
     }
 }
+
+// Every control a player can press, on every screen shape from 4:3 to 21:9
+// and in a portrait window: on the screen, inside the game's part of it, clear
+// of the banner, overlapping no other control, and the first thing a press at
+// its centre reaches.
+struct Shape {
+    int w, h;
+};
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.w << "x" << s.h; }
+
+class GameSceneShapeTest : public GameSceneTest, public ::testing::WithParamInterface<Shape> {
+protected:
+    GameSceneShapeTest() {
+        _width = GetParam().w;
+        _height = GetParam().h;
+    }
+
+    struct Control {
+        std::string name;
+        const Engine::SceneObject* object;
+        Engine::Rect box;
+    };
+
+    static Control Of(const std::string& name, const Engine::SceneObject* object) {
+        return {name, object, Engine::RectTransform::Of(object)->screenRect()};
+    }
+
+    // The part of the window the game's canvas covers.
+    static Engine::Rect GameArea() { return Find("Canvas")->GetComponent<Engine::Canvas>()->screenArea(); }
+
+    void ExpectLaidOut(const std::vector<Control>& controls, bool clearOfBanner) const {
+        const Engine::Rect area = GameArea();
+        for (const Control& c : controls) {
+            SCOPED_TRACE(c.name);
+            EXPECT_GT(c.box.w, 0);
+            EXPECT_GE(c.box.x, area.x - 0.01f);
+            EXPECT_GE(c.box.y, area.y - 0.01f);
+            EXPECT_LE(c.box.x + c.box.w, area.x + area.w + 0.01f);
+            EXPECT_LE(c.box.y + c.box.h, area.y + area.h + 0.01f);
+            if (clearOfBanner) {
+                EXPECT_LE(c.box.y + c.box.h, _height - BANNER_HEIGHT);
+            }
+        }
+        for (size_t i = 0; i < controls.size(); ++i)
+            for (size_t j = i + 1; j < controls.size(); ++j) {
+                const Engine::Rect o = controls[i].box.Intersect(controls[j].box);
+                EXPECT_FALSE(o.w > 0.01f && o.h > 0.01f) << controls[i].name << " overlaps " << controls[j].name;
+            }
+    }
+
+    void ExpectReachable(const Control& c) const {
+        const Engine::Rect& b = c.box;
+        const auto hits = HitsAt({b.x + b.w / 2, b.y + b.h / 2});
+        ASSERT_FALSE(hits.empty()) << c.name;
+        EXPECT_EQ(hits.front().sceneObject, c.object) << c.name << " is under " << hits.front().sceneObject->path();
+    }
+};
+
+TEST_P(GameSceneShapeTest, EveryControlIsOnScreenReachableAndClearOfTheOthers) {
+    std::vector<Control> modes;
+    for (const char* name : {"Normal", "Horror", "Vesko"})
+        modes.push_back(Of(name, Find(std::string("Canvas/Home/Screen/") + name)));
+    ExpectLaidOut(modes, false);
+    for (const Control& c : modes) ExpectReachable(c);
+
+    Click("Canvas/Home/Screen/Normal");
+    // A sound on every performer, so that every panel is up.
+    const std::vector<CharacterConfig>* configs = sounds->GetCharacterConfigs(Mode::Normal);
+    for (size_t i = 0; i < PERFORMERS; ++i) {
+        EventEquipCharacter equip(conductor->characters()[i], (*configs)[i].characterType);
+        Korvel::Framework::StaticBus<EventEquipCharacter>::Post(&equip);
+    }
+    Frames(2);
+
+    std::vector<Control> controls;
+    for (const char* name : {"Back", "Reset"}) controls.push_back(Of(name, Find(std::string("Canvas/Gameplay/Screen/") + name)));
+    const auto& buttons = gameplay->buttonCharacters();
+    ASSERT_EQ(buttons.size(), SOUNDS_PER_MODE);
+    for (size_t i = 0; i < buttons.size(); ++i)
+        controls.push_back(Of("tray button " + std::to_string(i), buttons[i]->sceneObject()));
+    ExpectLaidOut(controls, true);
+    for (const Control& c : controls) ExpectReachable(c);
+
+    for (size_t i = 0; i < PERFORMERS; ++i) {
+        Character* performer = conductor->characters()[i].get();
+        const std::string name = performer->sceneObject()->name();
+        Control hit = Of(name, performer->sceneObject()->FindChild("Hit"));
+        EXPECT_EQ(PerformerAt({hit.box.x + hit.box.w / 2, hit.box.y + hit.box.h / 2}), performer) << name;
+        controls.push_back(hit);
+        GroupButton* panel = performer->groupButton().get();
+        ASSERT_NE(panel, nullptr) << name;
+        for (const char* button : {"Sound", "Headphone", "Close"}) {
+            Engine::SceneObject* b = panel->sceneObject()->FindChild(std::string("Root/") + button);
+            ASSERT_NE(b, nullptr) << name << " " << button;
+            ASSERT_TRUE(b->activeInHierarchy()) << name << " " << button;
+            controls.push_back(Of(name + " " + button, b));
+            ExpectReachable(controls.back());
+        }
+    }
+    ExpectLaidOut(controls, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, GameSceneShapeTest,
+                         ::testing::Values(Shape{800, 480}, Shape{1280, 720}, Shape{1600, 1200}, Shape{1024, 768},
+                                           Shape{2400, 1080}, Shape{2520, 1080}, Shape{1080, 1920}),
+                         [](const ::testing::TestParamInfo<Shape>& info) {
+                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
 
 }  // namespace
 

@@ -1,5 +1,6 @@
-// Two performers rendered offline on the virtual clock and read back from the
-// WAV file: every clip start sits on the sample of its beat plus its delay.
+// Performers rendered offline on the virtual clock and read back from the WAV
+// file: every clip start sits on the sample of its beat plus its delay, at any
+// frame rate and on uneven frames, bar after bar.
 
 #include <gtest/gtest.h>
 
@@ -7,10 +8,13 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "StageFixture.h"
+#include "game/BeatClock.h"
 
 namespace {
 
@@ -100,5 +104,71 @@ TEST_F(StageAudioRenderTest, ClipStartsLandOnTheBeatPlusTheirDelayToTheSample) {
     EXPECT_EQ(right[yellow[0]], 0.5f) << "full volume from the first sample";
     EXPECT_NE((yellow[0] - black[1]) % 800, 0) << "the delay is not rounded to a frame";
 }
+
+struct GridCase {
+    const char* name;
+    float frameSeconds;
+    float jitter;  // fraction of the frame, see TimeControl::SetVirtualFrameJitter
+    friend void PrintTo(const GridCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StageAudioGridTest : public StageAudioRenderTest, public ::testing::WithParamInterface<GridCase> {};
+
+// A beat that is no whole number of frames at any of the rates, and a clip of
+// exactly one beat whose every sample differs from the last: laid on the grid,
+// the clips must join end to end with neither a gap nor an overlap. A bar one
+// frame too long (the frame's time past the beat lost) shows as silence at
+// the bar line and a start that falls behind the grid bar by bar.
+TEST_P(StageAudioGridTest, AHundredBarsStayOnTheGridWithNoSilenceAtTheBarLines) {
+    const GridCase c = GetParam();
+    constexpr float BEAT = 0.53f;
+    constexpr int BARS = 100;
+    UseBeats(BEAT);
+    const int64_t beat = BeatClock::SamplesOf(BEAT);
+    std::vector<float> ramp;
+    for (int64_t i = 0; i < beat; ++i) {
+        const float v = 0.1f + 0.4f * static_cast<float>(i) / static_cast<float>(beat);
+        ramp.insert(ramp.end(), {v, v});
+    }
+    const std::unique_ptr<Engine::AudioClip> clip = Engine::AudioClip::FromSamples("ramp", ramp, 2, 48000);
+    manager->tunloConfigs[1].clips = {Engine::Handle<Engine::AudioClip>(clip.get())};  // Yellow, delayed 0.31 s
+
+    Engine::TimeControl::UseVirtualClock(true, c.frameSeconds);
+    Engine::TimeControl::SetVirtualFrameJitter(c.jitter, 3);
+    Start(Mode::Normal);
+    Frames(3);
+    Equip(0, CharacterType::Yellow);
+    const int64_t first = gm->beatClock().beatStart() + BeatClock::SamplesOf(YELLOW_DELAY) +
+                          Engine::AudioSystem::OUTPUT_LATENCY_FRAMES;
+    while (Engine::AudioSystem::stats().renderedFrames < first + BARS * beat) Frames(1);
+
+    std::vector<float> left, right;
+    Finish(left, right);
+    ASSERT_GE(static_cast<int64_t>(left.size()), first + BARS * beat);
+    EXPECT_EQ(Onsets(left).front(), first) << "silent until the first clip";
+    // Where each bar's first sample is, against where the grid puts it.
+    std::vector<std::string> off;
+    int64_t silent = 0, wrong = 0;
+    for (int bar = 0; bar < BARS; ++bar) {
+        const int64_t due = first + bar * beat;
+        int64_t at = due - beat / 2;
+        while (at < due + beat / 2 && left[at] != ramp[0]) ++at;
+        if (at != due && off.size() < 5) off.push_back("bar " + std::to_string(bar) + ": " + std::to_string(at - due));
+        for (int64_t i = 0; i < beat; ++i) {
+            const float heard = left[due + i];
+            silent += heard == 0;
+            wrong += heard != ramp[2 * i];
+        }
+    }
+    EXPECT_TRUE(off.empty()) << "samples off the grid: " << ::testing::PrintToString(off);
+    EXPECT_EQ(silent, 0) << "samples of silence inside the bars";
+    EXPECT_EQ(wrong, 0) << "samples that differ from the clip laid on the grid";
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameClocks, StageAudioGridTest,
+                         ::testing::Values(GridCase{"fps60", 1 / 60.f, 0}, GridCase{"fps30", 1 / 30.f, 0},
+                                           GridCase{"fps20", 1 / 20.f, 0}, GridCase{"fps60uneven", 1 / 60.f, 0.5f},
+                                           GridCase{"fps20uneven", 1 / 20.f, 0.5f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

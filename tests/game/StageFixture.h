@@ -187,7 +187,7 @@ protected:
         for (int i = 0; i < n; ++i) Engine::World::instance().Step();
     }
     // Whether the frame just run began a beat.
-    bool BeatNow() const { return gm->isPlayBeat() && gm->countTimeBeat() == 0; }
+    bool BeatNow() const { return gm->isPlayBeat() && gm->beatFrame() == Engine::Time::frameCount(); }
     // Runs frames until one begins a beat; how many ran.
     int FramesToBeat(int limit = 600) {
         for (int n = 1; n <= limit; ++n) {

@@ -42,8 +42,9 @@ struct StepBarCase {
 class StageStepBarTest : public StageConductorTest, public ::testing::WithParamInterface<StepBarCase> {};
 
 // At 60 frames a second a step lasts whole frames (8 for 0.125 s, 6 for 0.1 s)
-// because the remainder is dropped, and the step count takes in the frame the
-// beat began on: with 0.8 s it passes 8 before the beat comes round.
+// because the step count drops its remainder, and it takes in the frame the
+// beat began on: with 0.8 s it passes 8 a frame before the beat comes round.
+// The beats themselves keep time: 60 frames for 1 s, 48 for 0.8 s.
 TEST_P(StageStepBarTest, FillsOneEighthAtATimeAndRestartsWithTheBeat) {
     const StepBarCase c = GetParam();
     UseBeats(c.beat);
@@ -77,11 +78,11 @@ TEST_P(StageStepBarTest, FillsOneEighthAtATimeAndRestartsWithTheBeat) {
 INSTANTIATE_TEST_SUITE_P(
     Beats, StageStepBarTest,
     ::testing::Values(StepBarCase{1.0f,
-                                  {{1, 7}, {2, 8}, {3, 8}, {4, 8}, {5, 8}, {6, 8}, {7, 8}, {8, 5}},
-                                  {{1, 7}, {2, 8}, {3, 8}, {4, 8}, {5, 8}, {6, 8}, {7, 8}, {8, 6}}},
+                                  {{1, 7}, {2, 8}, {3, 8}, {4, 8}, {5, 8}, {6, 8}, {7, 8}, {8, 4}},
+                                  {{1, 7}, {2, 8}, {3, 8}, {4, 8}, {5, 8}, {6, 8}, {7, 8}, {8, 5}}},
                       StepBarCase{0.8f,
-                                  {{1, 5}, {2, 6}, {3, 6}, {4, 6}, {5, 6}, {6, 6}, {7, 6}, {8, 6}, {0, 1}},
-                                  {{1, 5}, {2, 6}, {3, 6}, {4, 6}, {5, 6}, {6, 6}, {7, 6}, {8, 6}, {0, 2}}}),
+                                  {{1, 5}, {2, 6}, {3, 6}, {4, 6}, {5, 6}, {6, 6}, {7, 6}, {8, 6}},
+                                  {{1, 5}, {2, 6}, {3, 6}, {4, 6}, {5, 6}, {6, 6}, {7, 6}, {8, 6}, {0, 1}}}),
     [](const auto& info) { return std::to_string(std::lround(info.param.beat * 1000)) + "ms"; });
 
 TEST_F(StageConductorTest, RemovingTheLastSoundEmptiesTheBarWhileTheClockRuns) {
@@ -126,7 +127,7 @@ TEST_P(StageFirstSoundTest, StartsAtOnceAndLaterSoundsWaitForTheNextBeat) {
     Frames(1);
     EXPECT_EQ(performers[1].character->indexClip(), 1);
     EXPECT_EQ(performers[0].character->indexClip(), 2);
-    EXPECT_EQ(waited + 21, 61) << "one beat (61 frames at 1 s) after the first sound";
+    EXPECT_EQ(waited + 21, 60) << "one beat (60 frames at 1 s) after the first sound";
 
     // Beats keep coming for both.
     for (int beat = 0; beat < 3; ++beat) FramesToBeat();

@@ -85,17 +85,33 @@ std::array<int, LOCKED_PER_MODE> LockedTrayPositions(Mode mode, uint64_t seed) {
     return picked;
 }
 
-std::string ItemLocksCsv(uint64_t seed) {
-    std::string out;
+std::vector<ItemLock> ItemLocks(uint64_t seed) {
+    std::vector<ItemLock> rows;
     for (const ModeInfo& m : Modes()) {
         const std::array<int, LOCKED_PER_MODE> locked = LockedTrayPositions(m.mode, seed);
         const RenderedMode sounds = DescribeMode(m.mode);
-        for (size_t i = 0; i < sounds.sounds.size(); ++i) {
-            const bool isAds = std::find(locked.begin(), locked.end(), static_cast<int>(i)) != locked.end();
-            out += sounds.sounds[i].skin + (isAds ? ",true,x\n" : ",false,x\n");
-        }
+        for (size_t i = 0; i < sounds.sounds.size(); ++i)
+            rows.push_back({sounds.sounds[i].skin,
+                            std::find(locked.begin(), locked.end(), static_cast<int>(i)) != locked.end()});
     }
+    return rows;
+}
+
+std::string ItemLocksCsv(uint64_t seed) {
+    std::string out;
+    for (const ItemLock& row : ItemLocks(seed)) out += row.skin + (row.isAds ? ",true,x\n" : ",false,x\n");
     return out;
+}
+
+std::string RemoteCsvItemJson(uint64_t seed) {
+    Json rows = Json::array();
+    for (const ItemLock& row : ItemLocks(seed)) rows.push_back({{"itemID", row.skin}, {"isAds", row.isAds}});
+    Json fields;
+    fields["_versionDefault"] = ITEM_LOCKS_VERSION_NUMBER;
+    fields["configs"] = rows;
+    Json component{{"type", "Game.RemoteCsvItem"}, {"id", "remoteCsvItem"}, {"fields", fields}};
+    const Json root{{"template", {{"name", "RemoteCsvItem"}, {"components", Json::array({component})}}}};
+    return root.dump(2) + "\n";
 }
 
 std::string ItemLocksVersionJson() { return Json{{"version", ITEM_LOCKS_VERSION_NUMBER}}.dump(2) + "\n"; }
@@ -106,6 +122,7 @@ void WriteSettings(const std::filesystem::path& out, uint64_t seed) {
     WriteFileAtomically(out / (std::string(CHARACTER_MANAGER_TEMPLATE) + ".json"), CharacterManagerJson());
     WriteFileAtomically(out / ITEM_LOCKS_CSV, ItemLocksCsv(seed));
     WriteFileAtomically(out / ITEM_LOCKS_VERSION, ItemLocksVersionJson());
+    WriteFileAtomically(out / (std::string(REMOTE_CSV_ITEM_TEMPLATE) + ".json"), RemoteCsvItemJson(seed));
 }
 
 }  // namespace ContentGen

@@ -14,6 +14,7 @@ namespace Engine {
 struct RunOptions {
     bool headless = false;         // no window; offscreen drawing; virtual clock
     float fixedStep = 0;           // > 0: virtual clock with this frame duration
+    float fixedStepJitter = 0;     // > 0: virtual frames vary by up to this fraction (seeded by `seed`)
     long frames = -1;              // quit after this many frames (-1: run until closed)
     double seconds = -1;           // quit after this much real (or virtual) time
     std::string script;            // input script to replay

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace Engine {
 
 // The frame clock. Game time is scaled by timeScale (0 stops it); real time is
@@ -27,6 +29,12 @@ bool isVirtualClock();
 namespace TimeControl {
 void Reset();                                   // frame 0, clocks at 0
 void UseVirtualClock(bool on, float frameSeconds = 1.0f / 60.0f);
+// Uneven virtual frames, for testing what must not depend on frame times:
+// from the next frame on each lasts frameSeconds × a factor drawn evenly from
+// [1 - fraction, 1 + fraction] by a generator of its own seeded with `seed`
+// (the shared random generator is left alone), so a run still repeats
+// exactly. 0 (the default, and what UseVirtualClock sets) makes frames even.
+void SetVirtualFrameJitter(float fraction, uint32_t seed = 0);
 float virtualFrameSeconds();
 // Starts a frame: measures (or, on the virtual clock, assumes) its duration.
 void BeginFrame();

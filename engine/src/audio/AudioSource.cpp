@@ -76,11 +76,16 @@ bool AudioSource::CanPlay(const char* what) const {
     return false;
 }
 
-void AudioSource::Play() { PlayAt(AudioSystem::CurrentMoment()); }
+// The current sample, not the current moment's seconds: a scope named by a
+// sample must not be rounded through seconds.
+void AudioSource::Play() { PlayOnSample(AudioSystem::ScheduleSample()); }
 
 void AudioSource::PlayAt(double unscaledSeconds) {
+    PlayOnSample(AudioSystem::SampleOfMoment(unscaledSeconds) + AudioSystem::OUTPUT_LATENCY_FRAMES);
+}
+
+void AudioSource::PlayOnSample(int64_t due) {
     if (!CanPlay("Play")) return;
-    const int64_t due = AudioSystem::SampleOfMoment(unscaledSeconds) + AudioSystem::OUTPUT_LATENCY_FRAMES;
     AudioSystem::StopVoice(_voice, due);
     _voice = {};
     _playing = false;

@@ -62,7 +62,7 @@ struct State {
     double drift = 0;
     uint64_t submitted = 0, dropped = 0;
     bool warnedFull = false;
-    std::optional<double> moment;
+    std::optional<AudioMomentScope::Moment> moment;
 };
 
 State& S() {
@@ -311,9 +311,21 @@ int64_t AudioSystem::SampleOfMoment(double unscaledSeconds) {
     return std::llround((unscaledSeconds - s.origin) * SAMPLE_RATE);
 }
 
-double AudioSystem::CurrentMoment() { return S().moment ? *S().moment : Time::unscaledTime(); }
+double AudioSystem::MomentOfSample(int64_t sample) {
+    const State& s = S();
+    if (s.device) return s.anchorTime + static_cast<double>(sample - s.anchorSample) / SAMPLE_RATE;
+    return s.origin + static_cast<double>(sample) / SAMPLE_RATE;
+}
 
-int64_t AudioSystem::ScheduleSample() { return SampleOfMoment(CurrentMoment()) + OUTPUT_LATENCY_FRAMES; }
+double AudioSystem::CurrentMoment() { return S().moment ? S().moment->seconds : Time::unscaledTime(); }
+
+int64_t AudioSystem::CurrentSample() {
+    const State& s = S();
+    if (s.moment && s.moment->sample) return *s.moment->sample;
+    return SampleOfMoment(CurrentMoment());
+}
+
+int64_t AudioSystem::ScheduleSample() { return CurrentSample() + OUTPUT_LATENCY_FRAMES; }
 
 AudioVoice AudioSystem::StartVoice(const AudioSource& owner, std::shared_ptr<const AudioClipData> data, int64_t due,
                                    float gain, float scale, bool loop) {
@@ -373,7 +385,13 @@ void AudioSystem::RefreshGainsOf(const AudioSource& owner, int64_t due) {
             SendGain(i, slot, gain * slot.scale, due);
 }
 
-AudioMomentScope::AudioMomentScope(double unscaledSeconds) : _previous(S().moment) { S().moment = unscaledSeconds; }
+AudioMomentScope::AudioMomentScope(double unscaledSeconds) : _previous(S().moment) {
+    S().moment = Moment{unscaledSeconds, std::nullopt};
+}
+
+AudioMomentScope::AudioMomentScope(AudioSampleMoment moment) : _previous(S().moment) {
+    S().moment = Moment{AudioSystem::MomentOfSample(moment.sample), moment.sample};
+}
 
 AudioMomentScope::~AudioMomentScope() { S().moment = _previous; }
 

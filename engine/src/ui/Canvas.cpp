@@ -14,7 +14,7 @@
 #include "engine/Transform.h"
 #include "engine/World.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/GridLayout.h"
+#include "engine/ui/LayoutController.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Engine {
@@ -109,11 +109,19 @@ void LayoutTree(SceneObject* o, const Rect& parentRect) {
     Rect own;
     if (RectTransform* rt = RectTransform::Of(o)) {
         const auto& components = o->components();
+        bool after = false;
         for (size_t i = 1; i < components.size(); ++i)  // past the transform
-            if (auto* grid = dynamic_cast<GridLayout*>(components[i].get());
-                grid && grid->enabled() && !grid->isDestroyPending())
-                grid->Arrange(*rt, parentRect);
+            if (auto* c = dynamic_cast<LayoutController*>(components[i].get());
+                c && c->enabled() && !c->isDestroyPending()) {
+                c->BeforePlacing(*rt, parentRect);
+                after = true;
+            }
         rt->ApplyLayout(parentRect);
+        if (after)
+            for (size_t i = 1; i < components.size(); ++i)
+                if (auto* c = dynamic_cast<LayoutController*>(components[i].get());
+                    c && c->enabled() && !c->isDestroyPending())
+                    c->AfterPlacing(*rt, parentRect);
         own = rt->RectIn(parentRect);
     }
     for (size_t i = 0; i < o->childCount(); ++i) LayoutTree(o->GetChild(i), own);
@@ -166,9 +174,25 @@ Canvas* Canvas::rootCanvas() const {
     return root;
 }
 
+Rect Canvas::AreaFor(Vec2 screen, float minAspect, float maxAspect) {
+    Rect area{0, 0, screen.x, screen.y};
+    if (!(screen.x > 0) || !(screen.y > 0)) return area;
+    const float aspect = screen.x / screen.y;
+    if (std::isfinite(minAspect) && minAspect > 0 && aspect < minAspect) {
+        area.h = screen.x / minAspect;
+        area.y = (screen.y - area.h) * 0.5f;
+    } else if (std::isfinite(maxAspect) && maxAspect > 0 && aspect > maxAspect) {
+        area.w = screen.y * maxAspect;
+        area.x = (screen.x - area.w) * 0.5f;
+    }
+    return area;
+}
+
 void Canvas::FitToScreen(Vec2 screen) {
-    _scale = ScaleFor(referenceSize, heightWeight, screen);
-    _size = {screen.x / _scale, screen.y / _scale};
+    _area = AreaFor(screen, minAspect, maxAspect);
+    _boxed = _area.w != screen.x || _area.h != screen.y;
+    _scale = ScaleFor(referenceSize, heightWeight, {_area.w, _area.h});
+    _size = {_area.w / _scale, _area.h / _scale};
     Transform* t = transform();
     if (!t) return;
     const Transform* parent = t->parent();
@@ -226,6 +250,8 @@ void Canvas::BindFields(FieldVisitor& v) {
     v.Field("referenceSize", referenceSize);
     v.Field("heightWeight", heightWeight);
     v.Field("sortingOrder", sortingOrder);
+    v.Field("minAspect", minAspect);
+    v.Field("maxAspect", maxAspect);
 }
 
 }  // namespace Engine

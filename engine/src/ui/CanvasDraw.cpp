@@ -84,8 +84,11 @@ void DrawCanvases(DrawContext& context) {
         SceneObject* o = canvas->sceneObject();
         Pass pass{context, canvas->scale()};
         const RectTransform* parent = o->parent() ? RectTransform::Of(o->parent()) : nullptr;
+        // A boxed canvas keeps its bars empty: what overhangs its area is cut.
+        if (canvas->isBoxed()) context.PushClipRect(canvas->screenArea());
         DrawTree(pass, o, o->parent() ? WorldOf(o->parent()) : Affine{}, parent ? parent->rect() : Rect{}, {1, 1},
                  1.0f);
+        if (canvas->isBoxed()) context.PopClipRect();
     }
 }
 

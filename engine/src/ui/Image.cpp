@@ -55,12 +55,17 @@ void Image::DrawOnCanvas(DrawContext& context, const CanvasPlacement& placement)
         return;
     }
     if (!s->texture()) return;
+    const RectTransform* rt = rectTransform();
+    const Vec2 pivot = rt ? rt->pivot() : Vec2{0.5f, 0.5f};
+    if (cover) {
+        const Rect source = CoverSource(s->rect(), {placement.rect.w, placement.rect.h}, pivot);
+        context.DrawTexturedQuad(*s->texture(), source, corners, QuadStyle{tint, shading(), fill});
+        return;
+    }
     if (keepAspect) {
         const Vec2 px = s->pixelSize();
         const Rect& r = placement.rect;
         if (px.x > 0 && px.y > 0) {
-            const RectTransform* rt = rectTransform();
-            const Vec2 pivot = rt ? rt->pivot() : Vec2{0.5f, 0.5f};
             const float aspect = px.x / px.y;
             if (r.w / r.h > aspect) {
                 const float k = r.h * aspect / r.w;
@@ -76,12 +81,23 @@ void Image::DrawOnCanvas(DrawContext& context, const CanvasPlacement& placement)
     context.DrawSprite(*s, corners, QuadStyle{tint, shading(), fill});
 }
 
+Rect Image::CoverSource(Rect sprite, Vec2 size, Vec2 pivot) {
+    if (!(size.x > 0) || !(size.y > 0) || !(sprite.w > 0) || !(sprite.h > 0)) return sprite;
+    // Sprite pixels per rectangle unit when the sprite just covers the rectangle.
+    const float k = std::min(sprite.w / size.x, sprite.h / size.y);
+    const float w = std::min(sprite.w, size.x * k), h = std::min(sprite.h, size.y * k);
+    const float px = std::clamp(pivot.x, 0.0f, 1.0f), py = std::clamp(pivot.y, 0.0f, 1.0f);
+    // Texture rows run down, the pivot's y up: a pivot at the bottom keeps the bottom rows.
+    return {sprite.x + (sprite.w - w) * px, sprite.y + (sprite.h - h) * (1 - py), w, h};
+}
+
 void Image::BindFields(FieldVisitor& v) {
     UiGraphic::BindFields(v);
     v.Field("sprite", sprite);
     v.Field("material", material);
     v.Field("fillAmount", fillAmount);
     v.Field("keepAspect", keepAspect);
+    v.Field("cover", cover);
 }
 
 }  // namespace Engine

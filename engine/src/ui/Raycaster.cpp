@@ -50,6 +50,8 @@ void HitTree(Probe& probe, SceneObject* o, const Affine& parentWorld, const Rect
 }
 
 void HitCanvas(Probe& probe, Canvas* canvas) {
+    // The bars beside a boxed canvas are not part of it.
+    if (canvas->isBoxed() && !canvas->screenArea().Contains({probe.screen.x, probe.screen.y})) return;
     SceneObject* o = canvas->sceneObject();
     probe.canvas = canvas;
     const RectTransform* parent = o->parent() ? RectTransform::Of(o->parent()) : nullptr;

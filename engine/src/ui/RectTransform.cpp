@@ -53,7 +53,7 @@ Vec2 RectTransform::AnchorReference(const Rect& parentRect) const {
 Vec2 RectTransform::anchoredPosition() const {
     const Vec3 local = localPosition();
     if (local.x == _appliedLocal.x && local.y == _appliedLocal.y) return _anchoredPosition;
-    const Vec2 reference = AnchorReference(ParentRect());
+    const Vec2 reference = AnchorReference(ParentRect()) + _layoutOffset;
     return {local.x - reference.x, local.y - reference.y};
 }
 
@@ -61,11 +61,9 @@ void RectTransform::Adopt() { _anchoredPosition = anchoredPosition(); }
 
 void RectTransform::ApplyLayout(const Rect& parentRect) {
     const Vec3 local = localPosition();
-    if (local.x != _appliedLocal.x || local.y != _appliedLocal.y) {
-        const Vec2 reference = AnchorReference(parentRect);
+    const Vec2 reference = AnchorReference(parentRect) + _layoutOffset;
+    if (local.x != _appliedLocal.x || local.y != _appliedLocal.y)
         _anchoredPosition = {local.x - reference.x, local.y - reference.y};
-    }
-    const Vec2 reference = AnchorReference(parentRect);
     const Vec2 placed = reference + _anchoredPosition;
     if (placed.x != local.x || placed.y != local.y) SetLocalPosition({placed.x, placed.y, local.z});
     _appliedLocal = placed;

@@ -16,6 +16,8 @@
 #include "engine/ui/RectClip.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RichText.h"
+#include "engine/ui/ScaleToFit.h"
+#include "engine/ui/ScreenEdgeClearance.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/UiMaterial.h"
 
@@ -34,6 +36,8 @@ void RegisterUiComponents() {
     ComponentRegistry::Register<RectClip>();
     ComponentRegistry::Register<ScrollView>();
     ComponentRegistry::Register<GridLayout>();
+    ComponentRegistry::Register<ScaleToFit>();
+    ComponentRegistry::Register<ScreenEdgeClearance>();
     ComponentRegistry::Register<ApplicationQuit>();
     // What authored UI events can call on the engine's own objects.
     Operations::Register<ApplicationQuit>("Quit", &ApplicationQuit::Quit);

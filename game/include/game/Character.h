@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/ComponentRegistry.h"
 #include "engine/FieldVisitor.h"
 #include "engine/Math.h"
@@ -38,9 +40,13 @@ public:
     void OnMute(bool isMute);
     // Hover highlight; at most one performer is hovered at a time.
     void OnHover(bool isHover);
-    // On every beat: starts the next clip when holding a sound.
-    void PlayBeat();
-    // Schedules the next clip after the sound's delay, in real time.
+    // On every beat: starts the next clip when holding a sound. `beatSample`
+    // is the beat's output sample (AudioSystem's, before the latency).
+    void PlayBeat(int64_t beatSample);
+    // Schedules the next clip on `beatSample` plus the sound's delay: the clip
+    // starts on exactly that sample, and the dance with it, in real time.
+    void AudioPlay(int64_t beatSample);
+    // The same from the current moment's sample.
     void AudioPlay();
 
     Engine::Handle<GroupButton> groupButton() const { return _groupButton; }
@@ -68,6 +74,8 @@ private:
     // The tint the colour rule gives for the current flags.
     Engine::Color RuleColor() const;
     void Anim();
+    // The delayed part of AudioPlay: the dance and the clip on `startSample`.
+    void StartClip(int64_t startSample);
 
     // Authored with the scene.
     Engine::Handle<Skeleton::SkeletonUiView> _skeletonGraphic;

@@ -11,6 +11,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Image.h"
 #include "framework/core/MonoSingleton.h"
+#include "game/BeatClock.h"
 #include "game/CharacterConfig.h"
 #include "game/GameEvents.h"
 #include "game/Mode.h"
@@ -53,7 +54,8 @@ public:
     void StaticBus_EquipCharacter(EventEquipCharacter* e);
     void StaticBus_Back(EventBack* e);
 
-    // Beat counter and step counter back to the start of a beat; the clock runs.
+    // Beat 0 on the current moment's output sample, the step count back to the
+    // start of a beat; the clock runs.
     void RestartBeat();
     // Mutes or unmutes every performer holding a sound; clears the solo flag of
     // every panel but `character`'s.
@@ -74,10 +76,14 @@ public:
 
     // Read-outs of the clock, for tests and tools.
     float timeBeat() const { return _timeBeat; }
+    // Seconds from the start of the current beat to the last frame of play.
     float countTimeBeat() const { return _countTimeBeat; }
     float countTimeStep() const { return _countTimeStep; }
     float indexStep() const { return _indexStep; }
-    bool isPlayBeat() const { return _isPlayBeat; }
+    bool isPlayBeat() const { return _beatClock.isRunning(); }
+    const BeatClock& beatClock() const { return _beatClock; }
+    // The frame (Time::frameCount) on which the current beat began or the clock restarted.
+    long beatFrame() const { return _beatFrame; }
     int indexScreenShot() const { return _indexScreenShot; }
 
     void BindFields(Engine::FieldVisitor& v) override;
@@ -91,6 +97,9 @@ protected:
 
 private:
     void Init();
+    void RestartBeat(int64_t sample);
+    // The step bar's count back to the first step of a beat.
+    void RestartSteps();
     // The mode's beat length from the settings asset, or FALLBACK_TIME_BEAT
     // (with an error in the log) when the asset is missing or the length is
     // not positive.
@@ -128,7 +137,9 @@ private:
     const CharacterConfig* _itemSelected = nullptr;
     float _countTimeBeat = 0;
     float _timeBeat = 0;
-    bool _isPlayBeat = false;
+    // Counts in output samples, so no frame's remainder is lost between beats.
+    BeatClock _beatClock{BeatClock::SamplesOf(FALLBACK_TIME_BEAT)};
+    long _beatFrame = -1;
     bool _isAction = false;
     bool _isLightFlicker = false;
     bool _isSpeaker = false;

@@ -239,6 +239,17 @@ TEST_F(GameContent, ItemLocksListEverySoundOnceWithThreeLockedPerMode) {
     EXPECT_EQ(locks.size(), listed) << "rows for sounds that do not exist";
     const Json version = Json::parse(ReadBytes(fs::path(GAME_CONTENT_DIR) / ContentGen::ITEM_LOCKS_VERSION));
     EXPECT_EQ(version.at("version"), 1);
+
+    // The game's built-in list is the same rows, in the same order, under the same version.
+    const Json component =
+        Json::parse(ReadBytes(fs::path(GAME_CONTENT_DIR) / (std::string(ContentGen::REMOTE_CSV_ITEM_TEMPLATE) + ".json")))
+            .at("template").at("components").at(0);
+    EXPECT_EQ(component.at("type"), "Game.RemoteCsvItem");
+    EXPECT_EQ(component.at("fields").at("_versionDefault"), version.at("version"));
+    std::string rows;
+    for (const Json& row : component.at("fields").at("configs"))
+        rows += row.at("itemID").get<std::string>() + (row.at("isAds").get<bool>() ? ",true,x\n" : ",false,x\n");
+    EXPECT_EQ(rows, csv);
 }
 
 #endif  // GAME_CONTENT_DIR
@@ -255,7 +266,7 @@ TEST(SettingsWriter, SameSeedSameBytesAndNoSeedLocksTheFirstSound) {
         const fs::path rel = fs::relative(e.path(), root / "first");
         EXPECT_TRUE(ReadBytes(e.path()) == ReadBytes(root / "second" / rel)) << rel << " differs";
     }
-    EXPECT_EQ(files, 5u);
+    EXPECT_EQ(files, 6u);
     fs::remove_all(root);
 
     std::set<std::array<int, ContentGen::LOCKED_PER_MODE>> choices;

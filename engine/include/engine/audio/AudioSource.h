@@ -76,6 +76,8 @@ protected:
 
 private:
     void Refresh();
+    // Starts the clip on output sample `due` (latency included).
+    void PlayOnSample(int64_t due);
     bool CanPlay(const char* what) const;
 
     Handle<AudioClip> _clip;

@@ -24,6 +24,14 @@ struct AudioStats {
     size_t backlog = 0;          // commands waiting for room in the mixer's queue
 };
 
+// A moment named by its output sample, on SampleOfMoment's scale (before the
+// latency). Whoever counts in samples (the stage's beat) names its moments so:
+// a change asked for at one lands on exactly that sample plus the latency,
+// with no round trip through seconds to move it by one.
+struct AudioSampleMoment {
+    int64_t sample = 0;
+};
+
 // Names one start of one voice; a later start of the same slot does not match.
 struct AudioVoice {
     int slot = -1;
@@ -36,7 +44,8 @@ struct AudioVoice {
 //
 // Timing: anything an audio source does (start, stop, volume) is asked for at
 // a moment, the current frame's time unless an AudioMomentScope names another,
-// and lands on SampleOfMoment(moment) + OUTPUT_LATENCY_FRAMES. Two starts asked
+// and lands on SampleOfMoment(moment) + OUTPUT_LATENCY_FRAMES (a moment named
+// by its sample, AudioSampleMoment, on that sample + OUTPUT_LATENCY_FRAMES). Two starts asked
 // for at the same moment start on the same sample, and moments a third of a
 // frame apart land a third of a frame apart.
 //
@@ -71,10 +80,15 @@ public:
 
     // The output sample of a moment on Time::unscaledTime's clock, without the latency.
     static int64_t SampleOfMoment(double unscaledSeconds);
+    // The moment on Time::unscaledTime's clock of an output sample (the inverse).
+    static double MomentOfSample(int64_t sample);
     // The sample a change asked for now lands on: the current moment plus the latency.
     static int64_t ScheduleSample();
     // The moment changes are asked for at: an open AudioMomentScope's, else the frame's.
     static double CurrentMoment();
+    // The current moment's output sample, without the latency: the sample an
+    // open scope names, else SampleOfMoment(CurrentMoment()).
+    static int64_t CurrentSample();
 
     // Voices, for audio sources. A start without a free voice or while the
     // system is not running gives an empty AudioVoice. `gain` is the voice's
@@ -89,18 +103,25 @@ public:
 };
 
 // While one is open, audio sources ask for their changes at `unscaledSeconds`
-// instead of the frame's time: a delayed call opens one at its due time around
-// its callback, so the clip it starts lands where the call was due, not where
-// the frame noticed it. Scopes nest.
+// (or at the named sample) instead of the frame's time: a delayed call opens
+// one at its due time around its callback, so the clip it starts lands where
+// the call was due, not where the frame noticed it. Scopes nest.
 class AudioMomentScope {
 public:
     explicit AudioMomentScope(double unscaledSeconds);
+    explicit AudioMomentScope(AudioSampleMoment moment);
     ~AudioMomentScope();
     AudioMomentScope(const AudioMomentScope&) = delete;
     AudioMomentScope& operator=(const AudioMomentScope&) = delete;
 
+    // What the scope stands for; `sample` is set when it was named by one.
+    struct Moment {
+        double seconds = 0;
+        std::optional<int64_t> sample;
+    };
+
 private:
-    std::optional<double> _previous;
+    std::optional<Moment> _previous;
 };
 
 }  // namespace Engine

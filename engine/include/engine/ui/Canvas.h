@@ -4,6 +4,7 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/Input.h"
 #include "engine/Math.h"
+#include "engine/render/DrawTypes.h"
 
 namespace Engine {
 
@@ -23,6 +24,14 @@ class DrawContext;
 // At 1280 x 720 the scale is 2/3; at 2340 x 1080 it is 1 and the canvas 2340
 // units wide.
 //
+// Screen shapes. minAspect and maxAspect (width / height; 0: no limit) bound
+// the shapes the canvas is laid out for. A screen narrower than minAspect (a
+// landscape game in a portrait window) gets a canvas of exactly minAspect,
+// as wide as the screen and centred on it, with empty bars above and below
+// (letterbox); one wider than maxAspect gets bars left and right (pillarbox).
+// The canvas is scaled to that area as it would be to a screen of that size,
+// draws nothing outside it and takes no pointer input there.
+//
 // Canvas world space is screen pixels with the origin at the window's
 // bottom-left corner and y up (a rectangle transform's world position is
 // there); the canvas object's own rectangle covers the window. ScreenToWorld
@@ -36,7 +45,8 @@ class DrawContext;
 // The canvas's object should carry a RectTransform; under a plain transform
 // the children are laid out against an empty rectangle.
 //
-// Authored fields: "referenceSize" ([w, h]), "heightWeight", "sortingOrder".
+// Authored fields: "referenceSize" ([w, h]), "heightWeight", "sortingOrder",
+// "minAspect", "maxAspect".
 class Canvas : public Component {
     ENGINE_COMPONENT(Engine.Canvas)
 
@@ -49,12 +59,20 @@ class Canvas : public Component {
     // 0 matches the width, 1 the height, between them a blend.
     float heightWeight = 1;
     int sortingOrder = 0;
+    float minAspect = 0;
+    float maxAspect = 0;
 
     // Screen pixels per canvas unit for a screen size; 1 for an empty screen
     // or a reference that is not positive.
     static float ScaleFor(Vec2 referenceSize, float heightWeight, Vec2 screenSize);
+    // The part of a screen the canvas covers (pixels, origin top-left, y down):
+    // the whole screen unless its shape is outside minAspect..maxAspect.
+    static Rect AreaFor(Vec2 screenSize, float minAspect, float maxAspect);
     // As last fitted to the screen (by the layout pass).
     float scale() const { return _scale; }
+    Rect screenArea() const { return _area; }
+    // Whether the last fit left bars beside the canvas.
+    bool isBoxed() const { return _boxed; }
     // The canvas's size in canvas units, as last fitted.
     Vec2 size() const { return _size; }
     // The outermost canvas this one belongs to (itself when it is a root).
@@ -85,6 +103,8 @@ protected:
 private:
     float _scale = 1;
     Vec2 _size;
+    Rect _area;
+    bool _boxed = false;
 };
 
 // Draws every root canvas over what is drawn already (call after the world).

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Component.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/render/DrawTypes.h"
+#include "engine/ui/LayoutController.h"
 
 namespace Engine {
 
@@ -22,12 +22,12 @@ class RectTransform;
 //
 // Authored fields: "cell", "gap" ([x, y]), "paddingLeft", "paddingRight",
 // "paddingTop", "paddingBottom", "order", "perLine", "fitContent".
-class GridLayout : public Component {
+class GridLayout : public LayoutController {
     ENGINE_COMPONENT(Engine.GridLayout)
 
     enum class Order { RowsFirst, ColumnsFirst };
 
-    GridLayout() : Component(false) {}
+    GridLayout() = default;
 
     Vec2 cell{100, 100};
     Vec2 gap;
@@ -39,6 +39,7 @@ class GridLayout : public Component {
     // Arranges the children of `self` (this object's rectangle transform)
     // with its parent's rectangle given.
     void Arrange(RectTransform& self, const Rect& parentRect);
+    void BeforePlacing(RectTransform& self, const Rect& parentRect) override { Arrange(self, parentRect); }
 
     void BindFields(FieldVisitor& v) override;
 };

@@ -68,6 +68,14 @@ class RectTransform : public Transform {
     Vec2 sizeDelta() const { return _sizeDelta; }
     void SetSizeDelta(Vec2 value);
 
+    // A displacement in the parent's units that layout controllers add to the
+    // placement from the anchored values (ScreenEdgeClearance keeps a
+    // rectangle off the screen's edges with it). It is not authored and not
+    // part of anchoredPosition, so the authored placement is what the next
+    // pass starts from. Takes effect with the next placement (ApplyLayout).
+    Vec2 layoutOffset() const { return _layoutOffset; }
+    void SetLayoutOffset(Vec2 value) { _layoutOffset = value; }
+
     // Edges relative to the anchors: the lower-left corner's distance from
     // anchorMin's point and the upper-right corner's from anchorMax's.
     // Setting one moves that edge only.
@@ -120,6 +128,7 @@ private:
     Vec2 _pivot{0.5f, 0.5f};
     Vec2 _anchoredPosition;
     Vec2 _sizeDelta{100, 100};
+    Vec2 _layoutOffset;
     // The local x, y this rectangle last set; anything else was set from outside.
     Vec2 _appliedLocal;
 };

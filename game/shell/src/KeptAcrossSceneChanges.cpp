@@ -1,0 +1,13 @@
+#include "game/shell/KeptAcrossSceneChanges.h"
+
+#include "engine/SceneObject.h"
+#include "engine/World.h"
+
+namespace Game {
+
+void KeptAcrossSceneChanges::OnCreated() {
+    Component::OnCreated();
+    Engine::KeepAcrossScenes(sceneObject());
+}
+
+}  // namespace Game
