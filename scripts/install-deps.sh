@@ -3,7 +3,8 @@
 # Only missing packages are installed; when everything is present this prints nothing.
 #
 # Usage: scripts/install-deps.sh [--test]
-#   --test   also install what only the test suite needs (Node.js and npm for test peers).
+#   --test   also install what only the test suite needs (Node.js and npm for test peers,
+#            openssl for throwaway test certificates).
 set -euo pipefail
 
 WANT_TEST=0
@@ -11,7 +12,7 @@ for arg in "$@"; do
   case "$arg" in
     --test) WANT_TEST=1 ;;
     -h|--help)
-      sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'
+      sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
       exit 0 ;;
     *)
       echo "install-deps: unknown argument '$arg' (expected --test)" >&2
@@ -27,13 +28,13 @@ BUILD_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
 )
-TEST_PACKAGES=(nodejs npm)
+TEST_PACKAGES=(nodejs npm openssl)
 
 PACKAGES=("${BUILD_PACKAGES[@]}")
 REASON="to build and run BeatStage (compiler, SDL2, networking, test and benchmark libraries, Xvfb for machines without a display)"
 if [[ $WANT_TEST == 1 ]]; then
   PACKAGES+=("${TEST_PACKAGES[@]}")
-  REASON="${REASON}, plus Node.js and npm for the test suite's peers"
+  REASON="${REASON}, plus Node.js and npm for the test suite's peers and openssl for its throwaway certificates"
 fi
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -155,9 +156,26 @@ std::string DefaultContentDir() {
 #endif
 }
 
+// The platform's focus and pause changes and the scripts' stand-ins for them
+// reach the game the same way, once per change.
+void ChangePause(bool paused) {
+    if (Application::isPaused() == paused) return;
+    ApplicationControl::SetPaused(paused);
+    World::instance().SendPause(paused);
+}
+
+void ChangeFocus(bool focused) {
+    if (Application::isFocused() == focused) return;
+    ApplicationControl::SetFocused(focused);
+    World::instance().SendFocus(focused);
+}
+
 // A session that ended with some of the player's data not written must not
 // look like a clean one to whoever started it.
 constexpr int EXIT_UNSAVED_FILES = 3;
+
+// Six frames at 60 a second: a hitch anyone sees.
+constexpr double SLOW_FRAME_SECONDS = 0.1;
 
 bool ReportUnsavedFiles() {
     std::vector<std::string> unsaved = UnsavedFiles::list();
@@ -195,7 +213,7 @@ void App::Start() {
     if (!_options.dataDir.empty()) DataFolder::SetOverride(_options.dataDir);
     if (_options.seed) Random::InitState(*_options.seed);
 
-    bool virtualClock = _options.headless || _options.fixedStep > 0;
+    bool virtualClock = (_options.headless && !_options.realClock) || _options.fixedStep > 0;
     TimeControl::Reset();
     TimeControl::UseVirtualClock(virtualClock, _options.fixedStep > 0 ? _options.fixedStep : 1.0f / 60.0f);
     if (virtualClock) TimeControl::SetVirtualFrameJitter(_options.fixedStepJitter, _options.seed.value_or(0));
@@ -208,6 +226,8 @@ void App::Start() {
         cb.resolveTarget = [](std::string_view path) { return App::Locate(path); };
         cb.screenshot = [](const std::string& file) { ScreenCapture::CaptureToFile(file); };
         cb.quit = [] { Application::Quit(); };
+        cb.focus = [](bool focused) { ChangeFocus(focused); };
+        cb.pause = [](bool paused) { ChangePause(paused); };
         cb.onError = [](const std::string& message) { Log::Error(message); };
         _script = std::make_unique<InputScriptPlayer>(std::move(script), std::move(cb));
     }
@@ -228,22 +248,29 @@ void App::Start() {
 
 bool App::Frame() {
     if (!_started || _stop) return false;
+    const double previousStart = _frameStart;
     _frameStart = Seconds();
+    if (_framesRun > 0 && _options.reportFrames) {
+        const double took = _frameStart - previousStart;
+        if (took > _worstFrameSeconds) {
+            _worstFrameSeconds = took;
+            _worstFrame = _framesRun - 1;
+        }
+        // Each hitch a player would notice is named as it happens, so a run can
+        // tell a scene load from a stall while a service is away.
+        if (took >= SLOW_FRAME_SECONDS) {
+            std::printf("slow_frame %ld ms=%.1f at_s=%.2f\n", _framesRun - 1, took * 1000.0, _frameStart - _firstFrameStart);
+            std::fflush(stdout);
+        }
+    }
+    if (_framesRun == 0) _firstFrameStart = _frameStart;
     World& world = World::instance();
 
     InputFeed::BeginFrame();
     PlatformEvents events;
     events.quit = [] { Application::Quit(); };
-    events.pause = [&](bool paused) {
-        if (Application::isPaused() == paused) return;
-        ApplicationControl::SetPaused(paused);
-        world.SendPause(paused);
-    };
-    events.focus = [&](bool focused) {
-        if (Application::isFocused() == focused) return;
-        ApplicationControl::SetFocused(focused);
-        world.SendFocus(focused);
-    };
+    events.pause = ChangePause;
+    events.focus = ChangeFocus;
     _backend->PollEvents(events);
     Screen::SetSize(_backend->width(), _backend->height());
 
@@ -300,14 +327,27 @@ void App::Pace() {
 void App::Shutdown() {
     if (_shutdown) return;
     _shutdown = true;
+    if (_options.reportFrames) {
+        std::printf("frames %ld worst_frame_ms=%.1f worst_frame=%ld\n", _framesRun, _worstFrameSeconds * 1000.0,
+                    _worstFrame);
+        std::fflush(stdout);
+    }
     if (_started) World::instance().Quit();
+    if (_stopServices) {
+        try {
+            _stopServices();
+        } catch (const std::exception& e) {
+            Log::Error(std::string("stopping services failed: ") + e.what());
+        }
+    }
     AudioSystem::Shutdown();  // finishes the WAV of an offline render
     StoredSettings::Save();
     WebRequests::Shutdown();
     _backend.reset();
 }
 
-int App::Main(int argc, char** argv, const std::function<void()>& registerComponents) {
+int App::Main(int argc, char** argv, const std::function<void()>& registerComponents,
+               std::function<void()> stopServices) {
     std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "beatstage";
     RunOptions options;
     try {
@@ -332,6 +372,7 @@ int App::Main(int argc, char** argv, const std::function<void()>& registerCompon
     RegisterRigidbody2DComponents();
     if (registerComponents) registerComponents();
     App app(options);
+    app.SetStopServices(std::move(stopServices));
     try {
         app.Start();
         while (app.Frame()) {

@@ -38,6 +38,8 @@ RunOptions ParseCommandLine(const std::vector<std::string>& args) {
         else if (flag == "--version") o.version = true;
         else if (flag == "--headless") o.headless = true;
         else if (flag == "--report-startup") o.reportStartup = true;
+        else if (flag == "--real-clock") o.realClock = true;
+        else if (flag == "--report-frames") o.reportFrames = true;
         else if (flag == "--fixed-step") {
             o.fixedStep = Number<float>(flag, value());
             if (o.fixedStep <= 0 || o.fixedStep > 1) throw UsageError("--fixed-step: expected seconds between 0 and 1");
@@ -67,7 +69,8 @@ RunOptions ParseCommandLine(const std::vector<std::string>& args) {
         } else if (flag == "--seed") o.seed = Number<uint32_t>(flag, value());
         else throw UsageError("unknown argument '" + a + "' (see --help)");
     }
-    if (o.fixedStepJitter > 0 && !o.headless && o.fixedStep <= 0)
+    if (o.realClock && o.fixedStep > 0) throw UsageError("--real-clock and --fixed-step exclude each other");
+    if (o.fixedStepJitter > 0 && (!o.headless || o.realClock) && o.fixedStep <= 0)
         throw UsageError("--fixed-step-jitter: only the virtual clock has frames to vary (add --headless or --fixed-step)");
     return o;
 }
@@ -83,6 +86,8 @@ Options:
       --headless        no window: draw offscreen, use the virtual clock (1/60 s frames
                         unless --fixed-step says otherwise)
       --fixed-step SEC  virtual clock: every frame lasts exactly SEC seconds
+      --real-clock      with --headless: keep the real clock, 60 frames a second, so a
+                        run lasts as long as it would in a window (sessions with services)
       --fixed-step-jitter F
                         virtual clock: each frame lasts the step times a factor drawn
                         evenly from [1-F, 1+F] (F up to 0.9), repeatably from --seed
@@ -101,6 +106,9 @@ Options:
       --seed N          seed the shared random generator (for replayable sessions)
       --report-startup  print "first_frame rss_kb=N" when the first frame is on screen
                         (used by the startup benchmark)
+      --report-frames   print "slow_frame F ms=X at_s=T" for each frame that took 100 ms
+                        or more and "frames N worst_frame_ms=X worst_frame=F" at quit:
+                        times between frame starts on the real clock, whatever the clock
 
 Exit status: 0 on a clean quit, 1 on bad content or a failed start, 2 on bad arguments.
 )";

@@ -195,6 +195,12 @@ public:
             ExpectCount(tokens, 2, "screenshot FILE");
             if (tokens[1].text.empty()) Fail("empty screenshot file name");
             command.file = tokens[1].text;
+        } else if (name == "focus" || name == "pause") {
+            command.op = name == "focus" ? ScriptOp::Focus : ScriptOp::Pause;
+            const std::string usage = name + " on|off";
+            ExpectCount(tokens, 2, usage.c_str());
+            if (tokens[1].text == "on") command.on = true;
+            else if (tokens[1].text != "off") Fail("bad state '" + tokens[1].text + "': usage is '" + usage + "'");
         } else if (name == "quit") {
             command.op = ScriptOp::Quit;
             ExpectEnd(tokens, 1);
@@ -423,6 +429,14 @@ void InputScriptPlayer::Run(std::size_t index, long frame) {
             ReportError(command, "screenshot '" + command.file + "' skipped: nothing takes screenshots here");
         }
         break;
+    case ScriptOp::Focus:
+    case ScriptOp::Pause: {
+        const auto& change = command.op == ScriptOp::Focus ? _callbacks.focus : _callbacks.pause;
+        if (change) change(command.on);
+        else ReportError(command, std::string(command.op == ScriptOp::Focus ? "focus" : "pause") +
+                                      " skipped: nothing runs an app here");
+        break;
+    }
     case ScriptOp::Quit:
         _quit = true;
         if (_callbacks.quit) _callbacks.quit();

@@ -1,6 +1,11 @@
 #include <SDL.h>
 
+#include <cctype>
+#include <cstring>
 #include <stdexcept>
+#include <string>
+
+#include "engine/Log.h"
 
 #include "engine/Backend.h"
 #include "engine/Input.h"
@@ -14,6 +19,45 @@ namespace {
 SDL_Color ToSdl(Color c) {
     auto ch = [](float v) { return static_cast<Uint8>(v <= 0 ? 0 : v >= 1 ? 255 : v * 255.0f + 0.5f); };
     return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
+}
+
+// Whether the CPU draws this renderer's pixels anyway: SDL's own software
+// renderer, or an OpenGL driver that rasterises in software (as on a machine
+// without a GPU), which spends about twice the CPU of SDL's software renderer.
+bool DrawnByCpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    if (info.flags & SDL_RENDERER_SOFTWARE) return true;
+    if (!info.name || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    // The renderer leaves its context current, so the driver can be asked its name.
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int RENDERER_NAME = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(RENDERER_NAME) : nullptr;
+    if (!name) return false;
+    std::string lower(reinterpret_cast<const char*>(name));
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("llvmpipe") != std::string::npos || lower.find("softpipe") != std::string::npos ||
+           lower.find("swrast") != std::string::npos || lower.find("software") != std::string::npos;
+}
+
+// A hardware renderer where there is one, else SDL's software renderer; a
+// driver named in SDL_RENDER_DRIVER is taken as it is.
+SDL_Renderer* CreateRenderer(SDL_Window* window) {
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (renderer && !(asked && *asked) && DrawnByCpu(renderer)) {
+        SDL_Renderer* software = nullptr;
+        SDL_DestroyRenderer(renderer);
+        software = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (software) {
+            Log::Debug("no graphics hardware: drawing with the software renderer");
+            return software;
+        }
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    }
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    return renderer;
 }
 
 // Shared by both forms: drawing through an SDL renderer.
@@ -47,8 +91,7 @@ public:
         _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                    SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!_window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
-        _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+        _renderer = CreateRenderer(_window);
         if (!_renderer) throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
     }
     ~WindowBackend() override {
@@ -161,6 +204,7 @@ private:
 std::unique_ptr<Backend> Backend::CreateWindowed(const std::string& title, int width, int height) {
     return std::make_unique<WindowBackend>(title, width, height);
 }
+void Backend::SetScaledCopies(bool on) { SdlDrawContext::SetCopiesEnabled(on); }
 std::unique_ptr<Backend> Backend::CreateHeadless(int width, int height) {
     return std::make_unique<HeadlessBackend>(width, height);
 }

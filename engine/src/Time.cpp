@@ -1,13 +1,14 @@
 #include "engine/Time.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <cstdint>
+
+#include "engine/WallClock.h"
 
 namespace Engine {
 
 namespace {
-using Clock = std::chrono::steady_clock;
 
 struct TimeState {
     float delta = 0, unscaledDelta = 0, scale = 1, fixedDelta = 0.02f, maxDelta = 1.0f / 3.0f;
@@ -19,7 +20,7 @@ struct TimeState {
     float jitter = 0;
     uint64_t jitterState = 0;
     bool started = false;
-    Clock::time_point start = Clock::now(), last = start;
+    double start = WallClock::MachineSeconds(), last = start;
     int fixedStepsThisFrame = 0;
 };
 TimeState& S() {
@@ -50,7 +51,7 @@ double time() { return S().time; }
 double unscaledTime() { return S().unscaled; }
 double realtimeSinceStartup() {
     if (S().virtualClock) return S().unscaled;
-    return std::chrono::duration<double>(Clock::now() - S().start).count();
+    return WallClock::MachineSeconds() - S().start;
 }
 float timeScale() { return S().scale; }
 void SetTimeScale(float scale) { S().scale = std::max(0.0f, scale); }
@@ -71,11 +72,13 @@ void Reset() {
     S().virtualFrame = kept.virtualFrame;
     S().jitter = kept.jitter;
     S().jitterState = kept.jitterState;
+    WallClockControl::Follow(kept.virtualClock, 0);
 }
 void UseVirtualClock(bool on, float frameSeconds) {
     S().virtualClock = on;
     if (frameSeconds > 0) S().virtualFrame = frameSeconds;
     S().jitter = 0;
+    WallClockControl::Follow(on, S().unscaled);
 }
 void SetVirtualFrameJitter(float fraction, uint32_t seed) {
     S().jitter = std::isfinite(fraction) ? std::clamp(fraction, 0.0f, 0.99f) : 0.0f;
@@ -90,17 +93,18 @@ void BeginFrame() {
         // The first frame has no previous one to measure against.
         s.started = true;
         real = s.virtualClock ? VirtualFrame(s) : 0.0f;
-        s.last = Clock::now();
+        s.last = WallClock::MachineSeconds();
     } else if (s.virtualClock) {
         real = VirtualFrame(s);
     } else {
-        Clock::time_point now = Clock::now();
-        real = std::chrono::duration<float>(now - s.last).count();
+        const double now = WallClock::MachineSeconds();
+        real = static_cast<float>(now - s.last);
         s.last = now;
     }
     ++s.frame;
     s.unscaledDelta = real;
     s.unscaled += real;
+    WallClockControl::Follow(s.virtualClock, s.unscaled);
     s.delta = std::min(real, s.maxDelta) * s.scale;
     s.time += s.delta;
     s.fixedStepsThisFrame = 0;

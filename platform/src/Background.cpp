@@ -28,14 +28,18 @@ void RunGuarded(const std::function<void()>& job, const char* where) {
 
 class Worker {
 public:
-    ~Worker() {
+    ~Worker() { Stop(); }
+
+    // Lets a running job finish, drops the queued ones and ends the thread;
+    // later posts are dropped.
+    void Stop() {
         {
             std::lock_guard lock(_mutex);
             _stop = true;
             _jobs.clear();
         }
         _wake.notify_all();
-        if (_thread.joinable()) _thread.join();
+        if (_thread.joinable() && std::this_thread::get_id() != _thread.get_id()) _thread.join();
     }
 
     void Post(std::function<void()> job) {
@@ -127,6 +131,12 @@ void EnsureMainThreadPump() {
 }  // namespace Detail
 
 void WaitForBackgroundWork() { TheWorker().WaitIdle(); }
+
+void StopBackgroundWork() {
+    TheWorker().Stop();
+    std::lock_guard lock(TheMainQueue().mutex);
+    TheMainQueue().jobs.clear();
+}
 
 void DiscardMainThreadWorkForTests() {
     std::lock_guard lock(TheMainQueue().mutex);

@@ -1,12 +1,12 @@
 #include "JsonLines.h"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 
 #include "engine/DataFolder.h"
 #include "engine/FileRotation.h"
+#include "engine/WallClock.h"
 
 namespace Platform::Detail {
 
@@ -26,9 +26,6 @@ bool AppendLine(const std::string& file, const std::string& line) {
     return static_cast<bool>(out);
 }
 
-int64_t WallClockMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
+int64_t WallClockMs() { return Engine::WallClock::NowMilliseconds(); }
 
 }  // namespace Platform::Detail

@@ -17,7 +17,7 @@ constexpr uint64_t MAX_FILE_BYTES = 4 * 1024 * 1024;
 // file cannot be written.
 bool AppendLine(const std::string& file, const std::string& line);
 
-// Milliseconds since 1970-01-01 UTC.
+// Milliseconds since 1970-01-01 UTC (the virtual clock's date in scripted runs).
 int64_t WallClockMs();
 
 }  // namespace Platform::Detail

@@ -2,12 +2,12 @@
 #include "sdk/server/KorvelLog.h"
 
 #include <charconv>
-#include <chrono>
 #include <limits>
 #include <vector>
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/WallClock.h"
 #include "sdk/KorvelSdk.h"
 
 namespace Korvel {
@@ -21,8 +21,9 @@ std::optional<std::string> s_versionOverride;
 
 int64_t AppUtils::CurrentTimeMiliseconds() {
     if (s_clock) return s_clock();
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    // The virtual clock's date in scripted runs, so that install age and the
+    // pacing it drives repeat exactly.
+    return Engine::WallClock::NowMilliseconds();
 }
 
 int64_t AppUtils::CurrentTimeSeconds() { return CurrentTimeMiliseconds() / 1000; }

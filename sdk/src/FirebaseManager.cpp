@@ -24,6 +24,8 @@ std::shared_ptr<IAnalyticsClient> FirebaseManager::client() {
     return s_client;
 }
 
+void FirebaseManager::ReleaseClient() { SetClientForTests(nullptr); }
+
 void FirebaseManager::SetClientForTests(std::shared_ptr<IAnalyticsClient> client) {
     std::lock_guard lock(s_clientMutex);
     s_client = std::move(client);

@@ -47,7 +47,7 @@ void MainThread::Drain() {
     }
 }
 
-void MainThread::DiscardForTests() {
+void MainThread::Discard() {
     std::lock_guard lock(s_mutex);
     s_queue.clear();
 }

@@ -90,6 +90,8 @@ TEST_F(AppTest, CommandLineErrorsAndHelp) {
         {"--frames", 2, "--frames needs a value"},
         {"--frames many", 2, "not a valid number"},
         {"--bogus", 2, "unknown argument '--bogus'"},
+        {"--real-clock --fixed-step 0.1", 2, "exclude each other"},
+        {"--headless --real-clock --frames 5 --report-frames", 0, "frames 5 worst_frame_ms="},
         {"--headless --frames 1 --scene Nowhere", 1, "'Nowhere' is not in the build list"},
         {"--headless --frames 1 --script /nonexistent/x.input", 1, "/nonexistent/x.input"},
     };

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/Mixer.h"
+#include "engine/audio/WavWriter.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;
@@ -392,6 +394,33 @@ TEST_F(AudioRenderTest, TheFileAppearsOnlyWhenFinished) {
     EXPECT_EQ(t.size(), 30u * 800) << "exactly the frames' duration";
     for (const auto& entry : fs::directory_iterator(_dir))
         EXPECT_EQ(entry.path().filename(), "session.wav") << "no temporary file is left";
+}
+
+// A finished render is an ordinary output file: readable by others as the
+// umask allows, never more than owner read-write, group and others read.
+TEST(WavWriterTest, FinishedFileHasTheUsualModeLessTheUmask) {
+    const fs::path dir = fs::temp_directory_path() / ("wav-mode-test-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const struct {
+        mode_t umask;
+        mode_t mode;
+    } cases[] = {{022, 0644}, {077, 0600}, {002, 0644}, {0, 0644}, {027, 0640}};
+    const mode_t saved = umask(022);
+    for (const auto& c : cases) {
+        umask(c.umask);
+        const fs::path file = dir / "render.wav";
+        WavWriter writer;
+        ASSERT_TRUE(writer.Open(file.string(), 2, 48000));
+        const float frame[2] = {0.25f, -0.25f};
+        ASSERT_TRUE(writer.Write(frame, 1));
+        ASSERT_TRUE(writer.Finish());
+        struct stat info {};
+        ASSERT_EQ(stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, c.mode) << "umask " << std::oct << c.umask;
+        fs::remove(file);
+    }
+    umask(saved);
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -56,6 +56,9 @@ TEST(InputScriptParse, ErrorsNameSourceLineAndProblem) {
         {"tilt 0 x 1", 1, "bad tilt Y 'x'"},
         {"screenshot", 1, "missing argument"},
         {"quit now", 1, "unexpected 'now'"},
+        {"focus", 1, "usage is 'focus on|off'"},
+        {"pause maybe", 1, "bad state 'maybe'"},
+        {"focus off now", 1, "unexpected 'now'"},
         {"move \"Canvas/Play", 1, "unterminated quote"},
         {"at 10\nat 5", 2, "goes back in time"},
         {"wait 2s\nat 1.5s", 2, "goes back in time"},
@@ -363,6 +366,23 @@ TEST_F(InputScriptPlayerTest, ScreenshotAndQuitFireOnTheirFrames) {
     }
     EXPECT_EQ(calls, (Events{"3 shot menu.png", "5 quit"}));
     EXPECT_TRUE(events.empty()) << "nothing runs after quit";
+}
+
+TEST_F(InputScriptPlayerTest, FocusAndPauseChangesFireOnTheirFrames) {
+    std::vector<std::string> calls;
+    long frame = 0;
+    callbacks.focus = [&](bool on) { calls.push_back(std::to_string(frame) + " focus " + (on ? "on" : "off")); };
+    callbacks.pause = [&](bool on) { calls.push_back(std::to_string(frame) + " pause " + (on ? "on" : "off")); };
+    player.emplace(InputScript::Parse("wait 2\nfocus off\npause on\nwait 3\nPAUSE off\nfocus on", "test.input"),
+                   callbacks);
+    for (; frame < 8; ++frame) RunFrame(frame, frame / 60.0);
+    EXPECT_EQ(calls, (Events{"2 focus off", "2 pause on", "5 pause off", "5 focus on"}));
+
+    // Without an app behind the player the change is reported and the script goes on.
+    callbacks.focus = nullptr;
+    Play("focus off\nkey a", 2);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("test.input:1: focus skipped", 0), 0u) << errors[0];
 }
 
 TEST_F(InputScriptPlayerTest, ScreenshotWithoutAHandlerIsReported) {

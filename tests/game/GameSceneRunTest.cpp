@@ -36,6 +36,7 @@
 
 #include "engine/DataFolder.h"
 #include "engine/Log.h"
+#include "engine/WallClock.h"
 #include "engine/World.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/Texture.h"
@@ -78,11 +79,15 @@ fs::path ScriptPath(const std::string& script) {
     return fs::path(script).is_absolute() ? fs::path(script) : fs::path(GAME_SCRIPTS_DIR) / script;
 }
 
+// `extraArgs` follow the usual ones (a later --frames wins); `environment` is
+// put before the command ("NAME=value ...").
 GameRun RunGame(const std::string& script, const fs::path& dataDir, const fs::path& wav,
-              const fs::path& content = GAME_CONTENT_DIR, const std::string& extraArgs = "") {
-    std::string command = Quote(BEATSTAGE_BINARY) + " --headless --fixed-step 0.016666666666666666" +
-                          " --frames 900 --seed 7 --content " + Quote(content.string()) + " --script " +
-                          Quote(ScriptPath(script).string()) + " --data-dir " + Quote(dataDir.string()) + extraArgs;
+              const fs::path& content = GAME_CONTENT_DIR, const std::string& extraArgs = "",
+              const std::string& environment = "") {
+    std::string command = environment + " " + Quote(BEATSTAGE_BINARY) +
+                          " --headless --fixed-step 0.016666666666666666" + " --frames 900 --seed 7 --content " +
+                          Quote(content.string()) + " --script " + Quote(ScriptPath(script).string()) +
+                          " --data-dir " + Quote(dataDir.string()) + extraArgs;
     if (!wav.empty()) command += " --audio-out " + Quote(wav.string());
     command += " 2>&1";
     GameRun run;
@@ -101,6 +106,25 @@ std::string ReadText(const fs::path& file) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The game's content with the stand-ins' settings asset replaced: a folder of
+// links to the assembled content (so it costs nothing to make) plus the asset.
+fs::path ContentWithStandIns(const fs::path& folder, const std::string& standInFields) {
+    const fs::path content = folder / "content";
+    fs::remove_all(content);
+    const fs::path source = GAME_CONTENT_DIR;
+    fs::create_directories(content);
+    for (const auto& entry : fs::recursive_directory_iterator(source)) {
+        const fs::path target = content / fs::relative(entry.path(), source);
+        if (entry.is_directory()) fs::create_directories(target);
+        else fs::create_symlink(entry.path(), target);
+    }
+    const fs::path asset = content / "resources/Platform/Platform.StandInSettings.json";
+    fs::create_directories(asset.parent_path());
+    fs::remove(asset);
+    std::ofstream(asset) << R"({"type": "Platform.StandInSettings", "fields": )" << standInFields << "}";
+    return content;
 }
 
 // A screenshot's pixels.
@@ -359,6 +383,105 @@ TEST(GameSceneRunTest, ALockedSoundOpensWithAnEarnedRewardAndStaysOpen) {
     // The unlock was stored for good.
     WithSessionData(session, [] { EXPECT_FALSE(Game::DataItemAds::Get("Normal_Brown").isAds); });
 }
+
+// A scripted run repeats exactly however fast the machine's clock runs: the
+// install age behind ad pacing comes from the virtual clock's date too. Past
+// 22 s of game time a second drop would bring up an interstitial if the
+// install looked older than 300 s, which a clock running a thousand times
+// fast makes it within a third of a second.
+TEST(GameSceneRunTest, AFastWallClockChangesNothingOnTheVirtualClock) {
+    const fs::path root = fs::path(GAME_SCENE_SHOTS_DIR) / "wall-clock";
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const fs::path script = root / "late-drop.input";
+    // A small window keeps the 1,400 frames cheap; its tray sits where the
+    // default window's does at half the scale.
+    std::ofstream(script) << "at 90\nclick Canvas/Home/Screen/Normal\n"
+                             "at 180\ndrag 190 269 \"Canvas/Stage/Performers/Performer 5/Hit\" 10\n"
+                             "at 1340\ndrag 301 269 \"Canvas/Stage/Performers/Performer 2/Hit\" 10\n"
+                             "at 1360\nscreenshot late-drop.png\nat 1365\nquit\n";
+    struct Run {
+        const char* name;
+        std::string environment;
+        GameRun result;
+    };
+    Run runs[] = {{"as-is", {}, {}},
+                  {"fast-clock", std::string(Engine::WallClock::RATE_VARIABLE) + "=1000", {}}};
+    std::vector<std::thread> threads;
+    for (Run& run : runs) {
+        const fs::path session = root / run.name;
+        fs::create_directories(session);
+        threads.emplace_back([&run, session, script] {
+            run.result = RunGame(script.string(), session, session / "sound.wav", GAME_CONTENT_DIR, " --frames 1400 --size 640x360",
+                                 run.environment);
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    for (const Run& run : runs) ASSERT_EQ(run.result.status, 0) << run.name << "\n" << run.result.output;
+
+    const fs::path a = root / runs[0].name, b = root / runs[1].name;
+    for (const char* file : {"late-drop.png", "sound.wav"}) {
+        ASSERT_TRUE(fs::exists(a / file)) << file;
+        EXPECT_TRUE(ReadText(a / file) == ReadText(b / file)) << file << " differs under a fast wall clock";
+    }
+    EXPECT_EQ(ReadText(b / "log.txt").find("Show Interstitial"), std::string::npos);
+}
+
+// Quitting must end with status 0 whatever is still pending: ad reloads
+// waiting out their back-off after failed loads, and the reset's staggered
+// empty-outs. Each case quits by script at its frame (60 a second).
+struct QuitCase {
+    const char* name;
+    const char* standIns;  // fields of the stand-ins' settings asset
+    bool resetFirst;       // play two sounds, then reset at frame 300
+    int quitFrame;
+    const char* logShows;  // a line that shows the case's state was reached, or ""
+};
+
+void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.name; }
+
+class GameQuitTest : public testing::TestWithParam<QuitCase> {};
+
+TEST_P(GameQuitTest, QuitsCleanly) {
+    const QuitCase& c = GetParam();
+    const fs::path session = fs::path(GAME_SCENE_SHOTS_DIR) / "quit" / c.name;
+    fs::remove_all(session);
+    fs::create_directories(session);
+    const fs::path content = ContentWithStandIns(session, c.standIns);
+    std::string script;
+    if (c.resetFirst)
+        script = "at 90\nclick Canvas/Home/Screen/Normal\n"
+                 "at 180\ndrag 381 538 \"Canvas/Stage/Performers/Performer 5/Hit\" 10\n"
+                 "at 210\ndrag 603 538 \"Canvas/Stage/Performers/Performer 2/Hit\" 10\n"
+                 "at 300\nclick Canvas/Gameplay/Screen/Reset\n";
+    script += "at " + std::to_string(c.quitFrame) + "\nquit\n";
+    std::ofstream(session / "quit.input") << script;
+
+    const GameRun run = RunGame((session / "quit.input").string(), session, {}, content);
+    fs::remove_all(content);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(ReadText(session / "log.txt").find(c.logShows), std::string::npos) << c.logShows;
+}
+
+constexpr const char* DEFAULT_ADS = R"({"adNetwork": {}})";
+constexpr const char* NO_FILL = R"({"adNetwork": {"fillRate": 0}})";
+constexpr const char* RETRYING = "load failed (no fill), retry";
+constexpr const char* PLAYING = "eventName=play";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GameQuitTest,
+    testing::Values(QuitCase{"no_fill_at_2s", NO_FILL, false, 120, RETRYING},
+                    QuitCase{"half_fill_at_3s", R"({"adNetwork": {"fillRate": 0.5}})", false, 180, RETRYING},
+                    QuitCase{"interstitial_unit_failing_at_3s",
+                             R"({"adNetwork": {"failLoadUnits": ["local-interstitial"]}})", false, 180,
+                             "interstitial load failed"},
+                    QuitCase{"no_fill_during_gameplay", NO_FILL, true, 420, RETRYING},
+                    QuitCase{"reset_then_0_1s", DEFAULT_ADS, true, 306, PLAYING},
+                    QuitCase{"reset_then_0_2s", DEFAULT_ADS, true, 312, PLAYING},
+                    QuitCase{"reset_then_0_3s", DEFAULT_ADS, true, 318, PLAYING},
+                    QuitCase{"reset_then_0_4s", DEFAULT_ADS, true, 324, PLAYING}),
+    [](const testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
+
 
 // Escape on the home screen asks before quitting: the question over a dimmed
 // screen, Escape again puts it away, and Escape then Yes ends the run cleanly

@@ -27,3 +27,12 @@ if(XVFB_RUN)
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;SDL_AUDIODRIVER=dummy"
     TIMEOUT 300)
 endif()
+
+# The game beside the reference session service (tools/session_server on the
+# npm socket.io package that scripts/install-deps.sh --test installs).
+find_program(NODE_EXECUTABLE node)
+target_include_directories(game_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/sdk/server)
+target_compile_definitions(game_tests PRIVATE
+  NODE_EXECUTABLE="$<$<BOOL:${NODE_EXECUTABLE}>:${NODE_EXECUTABLE}>"
+  SESSION_SERVER_SCRIPT="${PROJECT_SOURCE_DIR}/tools/session_server/session_server.js"
+  SESSION_SERVER_NODE_PATH="${PROJECT_BINARY_DIR}/npm/node_modules")

@@ -270,7 +270,7 @@ protected:
             return made;
         });
 
-        Korvel::MainThread::DiscardForTests();
+        Korvel::MainThread::Discard();
         Steps().clear();
         _sink = Engine::Log::AddSink([this](Engine::LogLevel level, std::string_view text) {
             std::lock_guard lock(_logMutex);
@@ -282,7 +282,7 @@ protected:
 
     void TearDown() override {
         analytics->Join();
-        Korvel::MainThread::DiscardForTests();
+        Korvel::MainThread::Discard();
         Engine::Log::RemoveSink(_sink);
         Engine::World::instance().Reset();
         Korvel::KorvelSdk::ResetForTests();

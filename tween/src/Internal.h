@@ -33,41 +33,46 @@ using Callback = std::shared_ptr<const std::function<void()>>;
 
 // Steady play makes a delayed call per beat for every performer, so the shared
 // blocks behind callbacks are kept for reuse instead of going back to the heap.
-// Main thread only, like the rest of the package.
+// The table owns the pool (see Table), so the pool outlives every entry that
+// still holds a callback. Main thread only, like the rest of the package.
 class CallbackBlocks {
 public:
-    static void* Take(size_t bytes) {
-        CallbackBlocks& pool = instance();
-        if (bytes == pool._blockBytes && !pool._free.empty()) {
-            void* block = pool._free.back();
-            pool._free.pop_back();
+    constexpr CallbackBlocks() = default;
+    CallbackBlocks(const CallbackBlocks&) = delete;
+    CallbackBlocks& operator=(const CallbackBlocks&) = delete;
+    ~CallbackBlocks() { Release(); }
+
+    void* Take(size_t bytes) {
+        if (bytes == _blockBytes && !_free.empty()) {
+            void* block = _free.back();
+            _free.pop_back();
             return block;
         }
         return ::operator new(bytes);
     }
-    static void Give(void* block, size_t bytes) {
-        CallbackBlocks& pool = instance();
-        if (pool._blockBytes == 0) pool._blockBytes = bytes;
-        if (bytes == pool._blockBytes && pool._free.size() < MAX_KEPT) {
-            pool._free.push_back(block);
+    void Give(void* block, size_t bytes) {
+        if (_blockBytes == 0) _blockBytes = bytes;
+        if (bytes == _blockBytes && _free.size() < MAX_KEPT) {
+            _free.push_back(block);
             return;
         }
         ::operator delete(block);
     }
-    ~CallbackBlocks() {
+    // Hands the kept blocks back to the heap.
+    void Release() {
         for (void* block : _free) ::operator delete(block);
+        _free.clear();
     }
 
 private:
     static constexpr size_t MAX_KEPT = 4096;
-    friend class Table;
-    static CallbackBlocks& instance() {
-        static CallbackBlocks pool;
-        return pool;
-    }
     size_t _blockBytes = 0;  // every block holds the same control block type
     std::vector<void*> _free;
 };
+
+// Defined after Table, whose pool they use.
+void* TakeCallbackBlock(size_t bytes);
+void GiveCallbackBlock(void* block, size_t bytes);
 
 template <class T>
 struct CallbackAllocator {
@@ -75,8 +80,8 @@ struct CallbackAllocator {
     CallbackAllocator() = default;
     template <class U>
     CallbackAllocator(const CallbackAllocator<U>&) {}
-    T* allocate(size_t n) { return static_cast<T*>(CallbackBlocks::Take(n * sizeof(T))); }
-    void deallocate(T* p, size_t n) { CallbackBlocks::Give(p, n * sizeof(T)); }
+    T* allocate(size_t n) { return static_cast<T*>(TakeCallbackBlock(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { GiveCallbackBlock(p, n * sizeof(T)); }
     template <class U>
     bool operator==(const CallbackAllocator<U>&) const { return true; }
 };
@@ -161,6 +166,8 @@ public:
     void Kill(uint32_t slot, bool runCallbacks);
     void KillAll();
     void Reset();
+    // Reset, then hands all memory back: the program's teardown at quit.
+    void Shutdown();
     size_t liveCount() const { return _live; }
 
     void RunPass(UpdateStage stage);
@@ -174,15 +181,18 @@ public:
     void Invoke(Callback call, double dueTime);
     double dueTime() const;
 
+    CallbackBlocks& callbackBlocks() { return _callbackBlocks; }
+
 private:
     static constexpr uint32_t CHUNK = 1024;
     static Table s_instance;
-    // The pool is made first so that it is destroyed after the table: entries
-    // still holding callbacks at exit give their blocks back to a live pool.
-    Table() { CallbackBlocks::instance(); }
+    Table() = default;
     void EnsureRegistered();
     void Flush();
 
+    // Declared first so that it is destroyed last: entries dropped with the
+    // table still give their callback blocks back to it.
+    CallbackBlocks _callbackBlocks;
     std::vector<std::unique_ptr<Node[]>> _chunks;
     uint32_t _used = 0;
     std::vector<uint32_t> _free;
@@ -195,6 +205,9 @@ private:
     bool _dueValid = false;
     double _due = 0;
 };
+
+inline void* TakeCallbackBlock(size_t bytes) { return Table::instance().callbackBlocks().Take(bytes); }
+inline void GiveCallbackBlock(void* block, size_t bytes) { Table::instance().callbackBlocks().Give(block, bytes); }
 
 // The objects an entry depends on (its target, its StopWith owner) still exist.
 inline bool OwnersAlive(const Node& n) {

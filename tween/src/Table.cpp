@@ -27,7 +27,7 @@ void Recycle(Node& n) {
 
 // Constant-initialised (empty vectors, zeros), so it exists before any static
 // initialiser can make a tween.
-Table Table::s_instance;
+constinit Table Table::s_instance;
 
 void Table::EnsureRegistered() {
     if (_registered) return;
@@ -108,6 +108,11 @@ void Table::Reset() {
     _depth = 0;
     _dueValid = false;
     _rootsDirty = false;
+}
+
+void Table::Shutdown() {
+    Reset();
+    _callbackBlocks.Release();
 }
 
 void Table::Flush() {

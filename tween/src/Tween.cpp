@@ -41,6 +41,7 @@ Handle DelayedCall(float seconds, std::function<void()> call, Clock clock) {
 
 void KillAll() { Detail::Table::instance().KillAll(); }
 void Reset() { Detail::Table::instance().Reset(); }
+void Shutdown() { Detail::Table::instance().Shutdown(); }
 size_t liveCount() { return Detail::Table::instance().liveCount(); }
 double CallbackDueTime() { return Detail::Table::instance().dueTime(); }
 

@@ -22,7 +22,10 @@ public:
     ~App();
 
     // Parses the command line, runs, and returns the exit status (prints errors).
-    static int Main(int argc, char** argv, const std::function<void()>& registerComponents);
+    // `stopServices` is the program's teardown of what lives beside the engine
+    // (outside SDKs, tweens): see SetStopServices.
+    static int Main(int argc, char** argv, const std::function<void()>& registerComponents,
+                    std::function<void()> stopServices = {});
 
     // Sets up data folder, content, backend and the first scene. Throws
     // std::runtime_error (or ContentError) with a message for the user.
@@ -31,6 +34,11 @@ public:
     bool Frame();
     // Quit hooks, saves, shutdown of services. Runs once.
     void Shutdown();
+    // Runs during Shutdown after every object is destroyed and before the
+    // engine's own systems (audio, settings, web requests, drawing) stop, so
+    // that nothing beside the engine is left for static destruction to tear
+    // down in an order no one chose.
+    void SetStopServices(std::function<void()> stopServices) { _stopServices = std::move(stopServices); }
 
     Backend& backend() { return *_backend; }
     long framesRun() const { return _framesRun; }
@@ -52,7 +60,10 @@ private:
     long _framesRun = 0;
     bool _started = false, _shutdown = false, _stop = false;
     double _frameStart = 0;
-    std::function<void()> _afterClock, _draw;
+    double _worstFrameSeconds = 0;  // longest start-to-start time on the real clock
+    long _worstFrame = -1;          // the frame that took it
+    double _firstFrameStart = 0;
+    std::function<void()> _afterClock, _draw, _stopServices;
 };
 
 }  // namespace Engine

@@ -24,6 +24,10 @@ public:
     // Throws std::runtime_error with SDL's reason when it cannot start.
     static std::unique_ptr<Backend> CreateWindowed(const std::string& title, int width, int height);
     static std::unique_ptr<Backend> CreateHeadless(int width, int height);
+    // Whether software renderers keep what is drawn stretched at one size as
+    // a copy at that size (on by default; every backend at once). Off, every
+    // quad is stretched as it is drawn: the reference the copies must match.
+    static void SetScaledCopies(bool on);
 
     virtual bool isHeadless() const = 0;
     virtual int width() const = 0;

@@ -25,6 +25,8 @@ struct RunOptions {
     int width = 1280, height = 720;
     std::optional<uint32_t> seed;  // seeds the shared random generator
     bool reportStartup = false;    // print "first_frame rss_kb=N" once the first frame is shown
+    bool realClock = false;        // headless, but on the real clock at 60 frames a second
+    bool reportFrames = false;     // print the longest frame-to-frame time at quit
     bool help = false;
     bool version = false;
 };

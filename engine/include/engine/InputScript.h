@@ -33,6 +33,9 @@
 //   keyup NAME           key up
 //   tilt X Y Z           accelerometer reading in g
 //   screenshot FILE      capture this frame; relative paths go to the data folder
+//   focus on|off         the window gains or loses the input focus, as when the
+//                        player switches to another app and back
+//   pause on|off         the app is sent to the background or brought back
 //   quit                 end the session cleanly; later lines never run
 //
 // TARGET, FROM and TO are either two numbers "X Y" or one PATH. Frame counts
@@ -91,7 +94,7 @@ enum class ScriptOp {
     WaitFrames, WaitSeconds, AtFrame, AtSeconds,
     Move, Press, Release, Click, Drag,
     Key, KeyDown, KeyUp,
-    Tilt, Screenshot, Quit,
+    Tilt, Screenshot, Focus, Pause, Quit,
 };
 
 struct ScriptCommand {
@@ -104,6 +107,7 @@ struct ScriptCommand {
     Key key = Key::Unknown;
     Acceleration tilt;
     std::string file;      // Screenshot
+    bool on = false;       // Focus (focused), Pause (paused)
 };
 
 class InputScript {
@@ -130,6 +134,9 @@ public:
         std::function<std::optional<ScreenPoint>(std::string_view path)> resolveTarget;
         std::function<void(const std::string& file)> screenshot;
         std::function<void()> quit;
+        // The app's focus and pause state, as the platform would change them.
+        std::function<void(bool focused)> focus;
+        std::function<void(bool paused)> pause;
         // A command that cannot run ("<source>:<line>: ..."); the player skips
         // it and carries on.
         std::function<void(const std::string& message)> onError;

@@ -1,6 +1,7 @@
 #include "engine/audio/WavWriter.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -38,6 +39,16 @@ std::string ErrnoText(const char* what, const std::string& path) {
     return std::string(what) + " '" + path + "': " + std::strerror(errno);
 }
 
+// A render is an ordinary output file for other people and tools to read;
+// the temporary file it starts as is made private, so it gets the usual mode
+// here. The umask can only be read by setting it; this runs on the main
+// thread while the app starts, before anything else creates files.
+mode_t OutputFileMode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return static_cast<mode_t>(0644 & ~mask);
+}
+
 }  // namespace
 
 WavWriter::~WavWriter() { Discard(); }
@@ -63,6 +74,12 @@ bool WavWriter::Open(const std::string& path, int channels, int sampleRate, std:
     name.push_back('\0');
     const int fd = mkstemp(name.data());
     if (fd < 0) return fail(ErrnoText("cannot create a file beside", path));
+    if (fchmod(fd, OutputFileMode()) != 0) {
+        const std::string message = ErrnoText("cannot set the mode of", name.data());
+        ::close(fd);
+        std::remove(name.data());
+        return fail(message);
+    }
     _file = fdopen(fd, "wb");
     if (!_file) {
         const std::string message = ErrnoText("cannot write", name.data());

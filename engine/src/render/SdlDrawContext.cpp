@@ -1,5 +1,7 @@
 #include "SdlDrawContext.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -17,22 +19,92 @@ SDL_Color ToSdl(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Cha
 
 uint64_t Key(ObjectId id) { return (static_cast<uint64_t>(id.slot) << 32) | id.generation; }
 
-SDL_Texture* MakeTexture(SDL_Renderer* renderer, int w, int h, const uint8_t* rgba) {
-    // ABGR8888 is R,G,B,A in memory on little-endian machines, the order our pixels use.
-    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, w, h);
-    if (!t) return nullptr;
-    if (SDL_UpdateTexture(t, nullptr, rgba, w * 4) != 0) {
-        SDL_DestroyTexture(t);
-        return nullptr;
+std::atomic<bool> copiesEnabled{true};
+
+// Past this many pixels of scaled copies (a few screens' worth) the least
+// recently drawn go, and a rectangle that still does not fit is stretched as
+// it is drawn.
+constexpr size_t MIN_SCALED_PIXELS_CAP = 8u << 20;
+// A copy not drawn for this many frames is dropped (a closed screen's, an old size's).
+constexpr uint64_t SCALED_IDLE_FRAMES = 120;
+
+bool PixelsOpaque(const uint8_t* rgba, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (rgba[i * 4 + 3] != 255) return false;
+    return true;
+}
+
+// Intersects the polygon with one side of the area: `inside(v)` the signed
+// distance into it, every corner's position, texture coordinate and colour
+// interpolated where an edge crosses.
+template <class Distance>
+void ClipSide(const std::vector<SDL_Vertex>& in, std::vector<SDL_Vertex>& out, Distance distance) {
+    out.clear();
+    const size_t n = in.size();
+    for (size_t i = 0; i < n; ++i) {
+        const SDL_Vertex& a = in[i];
+        const SDL_Vertex& b = in[(i + 1) % n];
+        const float da = distance(a), db = distance(b);
+        if (da >= 0) out.push_back(a);
+        if ((da >= 0) != (db >= 0)) {
+            const float t = da / (da - db);
+            auto mix = [t](float x, float y) { return x + (y - x) * t; };
+            auto mixc = [t](Uint8 x, Uint8 y) {
+                return static_cast<Uint8>(std::lround(static_cast<float>(x) + (static_cast<float>(y) - x) * t));
+            };
+            out.push_back({{mix(a.position.x, b.position.x), mix(a.position.y, b.position.y)},
+                           {mixc(a.color.r, b.color.r), mixc(a.color.g, b.color.g), mixc(a.color.b, b.color.b),
+                            mixc(a.color.a, b.color.a)},
+                           {mix(a.tex_coord.x, b.tex_coord.x), mix(a.tex_coord.y, b.tex_coord.y)}});
+        }
     }
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    return t;
+}
+
+// Appends to `out`, three corners per triangle, the part of the triangle a,b,c
+// inside the area.
+void ClipTriangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, const SDL_FRect& area,
+                  std::vector<SDL_Vertex>& ping, std::vector<SDL_Vertex>& pong, std::vector<SDL_Vertex>& out) {
+    ping.assign({a, b, c});
+    const float right = area.x + area.w, bottom = area.y + area.h;
+    ClipSide(ping, pong, [&](const SDL_Vertex& v) { return v.position.x - area.x; });
+    ClipSide(pong, ping, [&](const SDL_Vertex& v) { return right - v.position.x; });
+    ClipSide(ping, pong, [&](const SDL_Vertex& v) { return v.position.y - area.y; });
+    ClipSide(pong, ping, [&](const SDL_Vertex& v) { return bottom - v.position.y; });
+    // Cut corners keep to the triangle's own texture range (rounding must not
+    // reach past it), and slivers thinner than a pixel's area are left out:
+    // the rasteriser divides by a triangle's area and reads texels far away
+    // for a sliver.
+    const float uMin = std::min({a.tex_coord.x, b.tex_coord.x, c.tex_coord.x});
+    const float uMax = std::max({a.tex_coord.x, b.tex_coord.x, c.tex_coord.x});
+    const float vMin = std::min({a.tex_coord.y, b.tex_coord.y, c.tex_coord.y});
+    const float vMax = std::max({a.tex_coord.y, b.tex_coord.y, c.tex_coord.y});
+    for (SDL_Vertex& v : ping) {
+        v.tex_coord.x = std::clamp(v.tex_coord.x, uMin, uMax);
+        v.tex_coord.y = std::clamp(v.tex_coord.y, vMin, vMax);
+    }
+    for (size_t i = 1; i + 1 < ping.size(); ++i) {
+        const SDL_FPoint p = ping[0].position, q = ping[i].position, r = ping[i + 1].position;
+        const float twiceArea = (q.x - p.x) * (r.y - p.y) - (r.x - p.x) * (q.y - p.y);
+        if (std::fabs(twiceArea) < 2.0f) continue;
+        out.push_back(ping[0]);
+        out.push_back(ping[i]);
+        out.push_back(ping[i + 1]);
+    }
 }
 
 void Destroy(SDL_Texture*& t) {
     if (t) SDL_DestroyTexture(t);
     t = nullptr;
+}
+
+void ToGrey(const std::vector<uint8_t>& pixels, std::vector<uint8_t>& out) {
+    out.resize(pixels.size());
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        // Rec. 601 luma in integers, so that every renderer gets the same grey.
+        const auto l = static_cast<uint8_t>((77u * pixels[i] + 150u * pixels[i + 1] + 29u * pixels[i + 2] + 128u) >> 8);
+        out[i] = out[i + 1] = out[i + 2] = l;
+        out[i + 3] = pixels[i + 3];
+    }
 }
 
 bool Finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
@@ -47,6 +119,9 @@ void SdlDrawContext::Release() {
         Destroy(u.grey);
     }
     _textures.clear();
+    for (ScaledCopy& c : _scaled) Destroy(c.texture);
+    _scaled.clear();
+    _scaledPixels = 0;
     for (auto& [key, t] : _text) Destroy(t.texture);
     _text.clear();
     _textPixels = 0;
@@ -55,7 +130,20 @@ void SdlDrawContext::Release() {
 }
 
 void SdlDrawContext::Begin(SDL_Renderer* renderer, int width, int height) {
-    if (renderer != _renderer) Release();
+    if (renderer != _renderer) {
+        Release();
+        _format = SDL_PIXELFORMAT_ABGR8888;
+        _software = false;
+        SDL_RendererInfo info{};
+        if (renderer && SDL_GetRendererInfo(renderer, &info) == 0) {
+            _software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+            // The renderer lists its own format first; ours is one of the
+            // two 32-bit orders it can always take.
+            if (info.num_texture_formats > 0 && (info.texture_formats[0] == SDL_PIXELFORMAT_ARGB8888 ||
+                                                 info.texture_formats[0] == SDL_PIXELFORMAT_ABGR8888))
+                _format = info.texture_formats[0];
+        }
+    }
     _renderer = renderer;
     _w = width;
     _h = height;
@@ -70,6 +158,51 @@ void SdlDrawContext::Begin(SDL_Renderer* renderer, int width, int height) {
         Destroy(it->second.normal);
         Destroy(it->second.grey);
         it = _textures.erase(it);
+    }
+    TrimScaled();
+}
+
+size_t SdlDrawContext::scaledCopyCount() const {
+    return static_cast<size_t>(std::count_if(_scaled.begin(), _scaled.end(), [](const ScaledCopy& c) { return c.texture; }));
+}
+
+void SdlDrawContext::SetCopiesEnabled(bool on) { copiesEnabled = on; }
+
+SDL_Texture* SdlDrawContext::Upload(int w, int h, const uint8_t* rgba) {
+    const uint8_t* pixels = rgba;
+    if (_format != SDL_PIXELFORMAT_ABGR8888) {
+        _converted.resize(static_cast<size_t>(w) * h * 4);
+        // ABGR8888 is R,G,B,A in memory on little-endian machines, the order our pixels use.
+        if (SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ABGR8888, rgba, w * 4, _format, _converted.data(), w * 4) != 0)
+            return nullptr;
+        pixels = _converted.data();
+    }
+    SDL_Texture* t = SDL_CreateTexture(_renderer, _format, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!t) return nullptr;
+    if (SDL_UpdateTexture(t, nullptr, pixels, w * 4) != 0) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return t;
+}
+
+const std::vector<uint8_t>& SdlDrawContext::Shaded(const Texture& texture, Material material) {
+    if (material != Material::Greyscale) return texture.pixels();
+    ToGrey(texture.pixels(), _rgba);
+    return _rgba;
+}
+
+void SdlDrawContext::TrimScaled() {
+    for (auto it = _scaled.begin(); it != _scaled.end();) {
+        if (it->lastFrame + SCALED_IDLE_FRAMES >= _frame && Object::Find(it->id)) {
+            ++it;
+            continue;
+        }
+        _scaledPixels -= static_cast<size_t>(it->w) * it->h * (it->texture ? 1 : 0);
+        Destroy(it->texture);
+        it = _scaled.erase(it);
     }
 }
 
@@ -86,19 +219,7 @@ SDL_Texture* SdlDrawContext::TextureFor(const Texture& texture, Material materia
     SDL_Texture*& slot = material == Material::Greyscale ? u.grey : u.normal;
     if (slot) return slot;
     const int w = texture.width(), h = texture.height();
-    const std::vector<uint8_t>& pixels = texture.pixels();
-    if (material == Material::Greyscale) {
-        _rgba.resize(pixels.size());
-        for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
-            // Rec. 601 luma in integers, so that every renderer gets the same grey.
-            const auto l = static_cast<uint8_t>((77u * pixels[i] + 150u * pixels[i + 1] + 29u * pixels[i + 2] + 128u) >> 8);
-            _rgba[i] = _rgba[i + 1] = _rgba[i + 2] = l;
-            _rgba[i + 3] = pixels[i + 3];
-        }
-        slot = MakeTexture(_renderer, w, h, _rgba.data());
-    } else {
-        slot = MakeTexture(_renderer, w, h, pixels.data());
-    }
+    slot = Upload(w, h, Shaded(texture, material).data());
     if (!slot) {
         u.failed = true;
         Log::Error("texture '" + texture.name() + "' (" + std::to_string(w) + "x" + std::to_string(h) +
@@ -137,9 +258,163 @@ void SdlDrawContext::DrawGeometry(const Texture* texture, std::span<const Textur
         if (!Finite(v.position) || !Finite(v.uv)) return;
         _vertices[i] = {{v.position.x, v.position.y}, ToSdl(v.color), {v.uv.x, v.uv.y}};
     }
+    if (texture && _software && copiesEnabled && DrawAsCopy(*texture, material, vertices, indices)) return;
+    if (t) {
+        // Textured triangles reaching far outside the screen (more than a
+        // screen's width or height past an edge) are cut to it first: SDL's
+        // software rasteriser reads outside the texture for corners that far
+        // off. Nearer ones go as they are, so rectangles stay rectangles.
+        const SDL_FRect area = DrawArea();
+        const bool inside = std::all_of(_vertices.begin(), _vertices.end(), [&](const SDL_Vertex& v) {
+            return v.position.x >= area.x - area.w && v.position.y >= area.y - area.h &&
+                   v.position.x <= area.x + 2 * area.w && v.position.y <= area.y + 2 * area.h;
+        });
+        if (!inside) {
+            _clipped.clear();
+            for (size_t i = 0; i + 2 < drawn; i += 3) {
+                const auto at = [&](size_t k) -> const SDL_Vertex& {
+                    return _vertices[indices.empty() ? k : static_cast<size_t>(indices[k])];
+                };
+                ClipTriangle(at(i), at(i + 1), at(i + 2), area, _ping, _pong, _clipped);
+            }
+            if (!_clipped.empty())
+                SDL_RenderGeometry(_renderer, t, _clipped.data(), static_cast<int>(_clipped.size()), nullptr, 0);
+            return;
+        }
+    }
     // Without indices SDL takes the vertices three at a time and wants whole triangles.
     if (indices.empty()) SDL_RenderGeometry(_renderer, t, _vertices.data(), static_cast<int>(drawn), nullptr, 0);
     else SDL_RenderGeometry(_renderer, t, _vertices.data(), count, indices.data(), static_cast<int>(drawn));
+}
+
+SDL_FRect SdlDrawContext::DrawArea() const { return {0, 0, static_cast<float>(_w), static_cast<float>(_h)}; }
+
+// A quad that is an upright rectangle of one colour, showing an upright
+// rectangle of its texture, is drawn as a copy: at its own size straight from
+// the texture, stretched from a copy kept at the size it is drawn.
+bool SdlDrawContext::DrawAsCopy(const Texture& texture, Material material, std::span<const TexturedVertex> v,
+                                std::span<const int> indices) {
+    static constexpr int QUAD[6] = {0, 1, 2, 0, 2, 3};
+    if (v.size() != 4 || indices.size() != 6 || !std::equal(indices.begin(), indices.end(), QUAD)) return false;
+    for (int i = 1; i < 4; ++i)
+        if (!(v[i].color == v[0].color)) return false;
+    // Upright within rounding: placing through transforms leaves corners a
+    // hair apart, far less than a pixel or a texel.
+    constexpr float PIXEL_SLACK = 1e-3f, TEXEL_SLACK = 1e-6f;
+    const auto near = [](float a, float b, float slack) { return std::fabs(a - b) <= slack; };
+    const float x0 = v[0].position.x, y0 = v[0].position.y, x1 = v[2].position.x, y1 = v[2].position.y;
+    if (!near(v[1].position.x, x1, PIXEL_SLACK) || !near(v[1].position.y, y0, PIXEL_SLACK) ||
+        !near(v[3].position.x, x0, PIXEL_SLACK) || !near(v[3].position.y, y1, PIXEL_SLACK))
+        return false;
+    if (!(x1 > x0) || !(y1 > y0)) return false;
+    // Copies are for what is about the screen's size and on it; the rest is cut as triangles.
+    const float fw = static_cast<float>(_w), fh = static_cast<float>(_h);
+    if (x0 < -fw || y0 < -fh || x1 > 2 * fw || y1 > 2 * fh) return false;
+    const float u0 = v[0].uv.x, t0 = v[0].uv.y, u1 = v[2].uv.x, t1 = v[2].uv.y;
+    if (!near(v[1].uv.x, u1, TEXEL_SLACK) || !near(v[1].uv.y, t0, TEXEL_SLACK) || !near(v[3].uv.x, u0, TEXEL_SLACK) ||
+        !near(v[3].uv.y, t1, TEXEL_SLACK))
+        return false;
+    if (!(u1 > u0) || !(t1 > t0)) return false;
+    const int tw = texture.width(), th = texture.height();
+    // Whole texels and whole pixels cut as the software renderer cuts a
+    // rectangle it is given as triangles, so both ways land on the same pixels.
+    const SDL_Rect source{static_cast<int>(u0 * static_cast<float>(tw)), static_cast<int>(t0 * static_cast<float>(th)),
+                          static_cast<int>((u1 - u0) * static_cast<float>(tw)),
+                          static_cast<int>((t1 - t0) * static_cast<float>(th))};
+    if (source.x < 0 || source.y < 0 || source.w <= 0 || source.h <= 0 || source.x + source.w > tw ||
+        source.y + source.h > th)
+        return false;
+    const SDL_Rect dst{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+    if (dst.w <= 0 || dst.h <= 0) return false;
+
+    SDL_Texture* from = nullptr;
+    bool opaque = false;
+    SDL_Rect from_rect = source;
+    if (source.w == dst.w && source.h == dst.h) {
+        from = TextureFor(texture, material);
+    } else if (ScaledCopy* copy = ScaledFor(texture, material, source, dst.w, dst.h)) {
+        from = copy->texture;
+        opaque = copy->opaque;
+        from_rect = {0, 0, dst.w, dst.h};
+    }
+    if (!from) return false;
+    const SDL_Color c = ToSdl(v[0].color);
+    SDL_SetTextureColorMod(from, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(from, c.a);
+    // An opaque picture at full strength replaces what is under it: a plain copy, no blending.
+    SDL_SetTextureBlendMode(from, opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderCopy(_renderer, from, &from_rect, &dst);
+    SDL_SetTextureColorMod(from, 255, 255, 255);
+    SDL_SetTextureAlphaMod(from, 255);
+    SDL_SetTextureBlendMode(from, SDL_BLENDMODE_BLEND);
+    return true;
+}
+
+SdlDrawContext::ScaledCopy* SdlDrawContext::ScaledFor(const Texture& texture, Material material, const SDL_Rect& source,
+                                                      int w, int h) {
+    for (ScaledCopy& c : _scaled) {
+        if (c.id != texture.id() || c.material != material || c.w != w || c.h != h || c.source.x != source.x ||
+            c.source.y != source.y || c.source.w != source.w || c.source.h != source.h)
+            continue;
+        if (c.revision != texture.revision()) {
+            if (c.texture) _scaledPixels -= static_cast<size_t>(c.w) * c.h;
+            Destroy(c.texture);
+            c.revision = texture.revision();
+        }
+        if (c.texture) {
+            c.lastFrame = _frame;
+            return &c;
+        }
+        // Made once drawn alike on two frames running, so that a size in
+        // motion (a tween, a drag) never makes copies.
+        const bool steady = c.lastFrame + 1 == _frame;
+        if (c.lastFrame != _frame) c.lastFrame = _frame;
+        else return nullptr;
+        return steady && MakeScaled(texture, c) ? &c : nullptr;
+    }
+    ScaledCopy& fresh = _scaled.emplace_back();
+    fresh.id = texture.id();
+    fresh.revision = texture.revision();
+    fresh.material = material;
+    fresh.source = source;
+    fresh.w = w;
+    fresh.h = h;
+    fresh.lastFrame = _frame;
+    return nullptr;
+}
+
+bool SdlDrawContext::MakeScaled(const Texture& texture, ScaledCopy& copy) {
+    const size_t pixels = static_cast<size_t>(copy.w) * copy.h;
+    const size_t cap = std::max(MIN_SCALED_PIXELS_CAP, static_cast<size_t>(_w) * _h * 4);
+    while (_scaledPixels + pixels > cap) {
+        ScaledCopy* oldest = nullptr;
+        for (ScaledCopy& c : _scaled)
+            if (c.texture && c.lastFrame < _frame && (!oldest || c.lastFrame < oldest->lastFrame)) oldest = &c;
+        if (!oldest) return false;
+        _scaledPixels -= static_cast<size_t>(oldest->w) * oldest->h;
+        Destroy(oldest->texture);
+    }
+    const std::vector<uint8_t>& rgba = Shaded(texture, copy.material);
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), texture.width(),
+                                                           texture.height(), 32, texture.width() * 4,
+                                                           SDL_PIXELFORMAT_ABGR8888);
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, copy.w, copy.h, 32, SDL_PIXELFORMAT_ABGR8888);
+    // The same linear filter the renderer stretches with, so the copy looks as the stretch did.
+    const bool ok = from && to && SDL_SoftStretchLinear(from, &copy.source, to, nullptr) == 0;
+    if (ok) {
+        _scaledTemp.resize(pixels * 4);
+        for (int y = 0; y < copy.h; ++y)
+            std::memcpy(&_scaledTemp[static_cast<size_t>(y) * copy.w * 4],
+                        static_cast<const uint8_t*>(to->pixels) + static_cast<size_t>(y) * to->pitch,
+                        static_cast<size_t>(copy.w) * 4);
+        copy.opaque = PixelsOpaque(_scaledTemp.data(), pixels);
+        copy.texture = Upload(copy.w, copy.h, _scaledTemp.data());
+    }
+    if (from) SDL_FreeSurface(from);
+    if (to) SDL_FreeSurface(to);
+    if (!copy.texture) return false;
+    _scaledPixels += pixels;
+    return true;
 }
 
 void SdlDrawContext::PushClipRect(const Rect& screenRect) {
@@ -188,7 +463,7 @@ const SdlDrawContext::RenderedText* SdlDrawContext::TextFor(const Font& font, co
     // Glyphs are rendered white once and tinted when drawn, so a colour change
     // does not render the string again.
     if (font.Rasterize(piece.text, size, piece.style.bold, _rgba, w, h)) {
-        made.texture = MakeTexture(_renderer, w, h, _rgba.data());
+        made.texture = Upload(w, h, _rgba.data());
         if (made.texture) {
             made.w = w;
             made.h = h;

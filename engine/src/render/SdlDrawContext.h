@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -45,6 +46,12 @@ public:
 
     size_t uploadedTextureCount() const { return _textures.size(); }
     size_t cachedTextCount() const { return _text.size(); }
+    size_t scaledCopyCount() const;
+
+    // Scaled copies are kept on software renderers only, and only while this
+    // is on (the default); off, every quad takes the general triangle path,
+    // the reference the copies are compared with.
+    static void SetCopiesEnabled(bool on);
 
 private:
     struct Uploaded {
@@ -54,6 +61,19 @@ private:
         SDL_Texture* grey = nullptr;
         bool failed = false;  // reported once, not tried again until the pixels change
     };
+    // A textured rectangle drawn at one size often enough to keep it at that
+    // size: the software renderer then blends it pixel for pixel instead of
+    // stretching it into a temporary image every frame.
+    struct ScaledCopy {
+        ObjectId id;
+        uint32_t revision = 0;
+        Material material = Material::Normal;
+        SDL_Rect source{};
+        int w = 0, h = 0;
+        SDL_Texture* texture = nullptr;  // null until seen on two frames running
+        bool opaque = false;
+        uint64_t lastFrame = 0;
+    };
     struct RenderedText {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
@@ -61,6 +81,14 @@ private:
     };
 
     SDL_Texture* TextureFor(const Texture& texture, Material material);
+    SDL_Texture* Upload(int w, int h, const uint8_t* rgba);
+    const std::vector<uint8_t>& Shaded(const Texture& texture, Material material);
+    bool DrawAsCopy(const Texture& texture, Material material, std::span<const TexturedVertex> vertices,
+                    std::span<const int> indices);
+    ScaledCopy* ScaledFor(const Texture& texture, Material material, const SDL_Rect& source, int w, int h);
+    bool MakeScaled(const Texture& texture, ScaledCopy& copy);
+    void TrimScaled();
+    SDL_FRect DrawArea() const;
     const RenderedText* TextFor(const Font& font, const TextLayout::Piece& piece);
     void ApplyClip();
     void TrimTextCache();
@@ -73,7 +101,16 @@ private:
     size_t _textPixels = 0;
     std::string _textKey;  // reused for lookups so that a hit allocates nothing
     std::vector<uint8_t> _rgba;
+    std::vector<uint8_t> _converted;
     std::vector<SDL_Vertex> _vertices;
+    std::vector<SDL_Vertex> _clipped, _ping, _pong;
+    std::vector<uint8_t> _scaledTemp;
+    std::vector<ScaledCopy> _scaled;
+    size_t _scaledPixels = 0;
+    // The format the renderer draws in best; textures are made in it, so
+    // blending needs no channel swapping.
+    Uint32 _format = SDL_PIXELFORMAT_ABGR8888;
+    bool _software = false;
     std::vector<Rect> _clips;
 };
 

@@ -23,6 +23,10 @@ void EnsureMainThreadPump();
 
 // Blocks until the worker thread has nothing left to do (tests and tools).
 void WaitForBackgroundWork();
+// The program's teardown at quit: the worker thread finishes the job it is
+// running and ends, queued worker and main-thread work is dropped, and later
+// worker posts are dropped too, so no stand-in runs while the rest shuts down.
+void StopBackgroundWork();
 // Drops main-thread work that is still queued (tests).
 void DiscardMainThreadWorkForTests();
 

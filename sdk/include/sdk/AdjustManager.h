@@ -29,6 +29,8 @@ public:
 
     // The client in use: the platform's unless a test set another.
     static std::shared_ptr<IAttributionClient> client();
+    // Quit: lets go of the client (a later use would make a new one).
+    static void ReleaseClient() { SetClientForTests(nullptr); }
     static void SetClientForTests(std::shared_ptr<IAttributionClient> client);
 };
 

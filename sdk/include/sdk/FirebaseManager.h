@@ -45,6 +45,8 @@ public:
 
     // The client in use: the platform's unless a test set another.
     static std::shared_ptr<IAnalyticsClient> client();
+    // Quit: lets go of the client (a later use would make a new one).
+    static void ReleaseClient();
     static void SetClientForTests(std::shared_ptr<IAnalyticsClient> client);
     static void ResetForTests();
 };

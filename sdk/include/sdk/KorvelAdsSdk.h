@@ -22,6 +22,9 @@ public:
 
     // Creates the provider and the app-open trigger (scene object "KorvelAppOpen").
     static void InitAds();
+    // Drops the provider, which cancels its pending reloads; afterwards every
+    // show reports not shown, as before InitAds. Part of KorvelSdk::Shutdown.
+    static void Shutdown() { s_adsManager.reset(); }
     static void SetRemoveAds(bool removeAds) { s_isRemoveAds = removeAds; }
 
     // `actionComplete` runs when no ad is shown or after the ad closes.

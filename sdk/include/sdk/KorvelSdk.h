@@ -41,6 +41,11 @@ public:
     // then advertising. A failing step (the attribution token is missing) throws
     // and the later steps do not run.
     static void InitOnStartup();
+    // The program's teardown at quit, after every scene object is gone and
+    // while the tween package and the engine still run: the ad provider (and
+    // its pending reload timers), the analytics and attribution clients and
+    // work still queued for the main thread go, and logging stops.
+    static void Shutdown();
 
     static void LogPlay(GameLoggerLevelPlayState state, const KeyValues& keyValues = {});
     static void LogAds(GameLoggerAdsType adsType, GameLoggerAdsState state, const std::string& placement,

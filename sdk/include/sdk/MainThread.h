@@ -15,8 +15,8 @@ public:
     // Main thread: runs what has been posted so far (the frame does this).
     static void Drain();
     static bool IsMainThread();
-    // Tests: drops what is still queued.
-    static void DiscardForTests();
+    // Drops what is still queued (quit, tests).
+    static void Discard();
 };
 
 }  // namespace Korvel

@@ -135,12 +135,20 @@ void ServerLogger::SendInitSession() {
     record->version = appVersion;
     record->launchCount = pref.LaunchCount();
     record->remoteConfigId = pref.RemoteConfigId();
+    // What was kept while offline belongs to this player: the service must
+    // hear the app session first, so the kept emits wait for the device id.
+    if (socketManager) socketManager->HoldKept();
+    const uint64_t request = ++_appSessionRequest;
     Engine::Handle<ServerLogger> self(this);
-    auto answer = [self, record](const std::string& deviceId) {
+    auto answer = [self, record, request](const std::string& deviceId) {
         ServerLogger* logger = self.get();
-        if (!logger || deviceId.empty()) return;  // no device id: no app session
+        if (!logger || request != logger->_appSessionRequest || !logger->socketManager) return;  // a later session asked again
+        if (deviceId.empty()) {  // no device id: no app session
+            logger->socketManager->ReleaseKept();
+            return;
+        }
         record->advertId = deviceId;
-        logger->Send(*record);
+        logger->socketManager->EmitFirst(message::CSInitSession::EVENT_IO, message::ToJson(*record));
     };
     if (s_deviceIdSource) s_deviceIdSource(answer);
     else Platform::Attribution::GetDeviceId(answer);

@@ -44,8 +44,22 @@ void SocketManager::SetQuery(std::map<std::string, std::string> query) {
 
 void SocketManager::Emit(const std::string& eventName, const std::string& argumentJson) {
     std::string frame = EncodeEvent(eventName, argumentJson);
-    if (_connected && _transport) _transport->Send(std::move(frame), _generation);
+    if (_connected && _transport && !_held) _transport->Send(std::move(frame), _generation);
     else Keep(std::move(frame), false);
+}
+
+void SocketManager::HoldKept() {
+    if (_connected) _held = true;
+}
+
+void SocketManager::EmitFirst(const std::string& eventName, const std::string& argumentJson) {
+    if (_connected && _transport) _transport->Send(EncodeEvent(eventName, argumentJson), _generation);
+    ReleaseKept();
+}
+
+void SocketManager::ReleaseKept() {
+    _held = false;
+    if (_connected) Flush();
 }
 
 void SocketManager::Keep(std::string frame, bool front) {
@@ -68,7 +82,7 @@ void SocketManager::Flush() {
         Engine::Log::Warning("socket: " + std::to_string(_dropped) + " emits were dropped while disconnected");
         _dropped = 0;
     }
-    while (!_buffer.empty() && _connected && _transport) {
+    while (!_buffer.empty() && _connected && _transport && !_held) {
         std::string frame = std::move(_buffer.front());
         _buffer.pop_front();
         _bufferedBytes -= frame.size();
@@ -128,6 +142,7 @@ void SocketManager::Dispatch() {
             }
             case Kind::Disconnected:
                 _connected = false;
+                _held = false;
                 Engine::Log::Warning("socket: lost the connection to " + _options.address + " (" + event.text +
                                      "); reconnecting");
                 _warnedOffline = true;

@@ -34,8 +34,7 @@
 #include "sdk/server/ServerLogger.h"
 #include "sdk/server/pref/EncryptUtils.h"
 #include "sdk/server/pref/RemotePref.h"
-
-extern char** environ;
+#include "SessionServerProcess.h"
 
 namespace {
 
@@ -44,109 +43,37 @@ using Json = nlohmann::ordered_json;
 using Korvel::ServerLogger;
 using Korvel::Core::Pref::RemotePref;
 namespace message = com::korvel::sdk::message;
+using session_test::NodeAvailable;
+using session_test::SessionServer;
 
-bool NodeAvailable() { return std::string(NODE_EXECUTABLE).size() > 0 && std::filesystem::exists(NODE_EXECUTABLE); }
+bool OpensslAvailable() { return std::string(OPENSSL_EXECUTABLE).size() > 0 && std::filesystem::exists(OPENSSL_EXECUTABLE); }
 
-// The reference service as a child process; its stdin takes control lines.
-class SessionServer {
-public:
-    SessionServer(const std::filesystem::path& folder, int port) : _out(folder / "events.jsonl") {
-        if (!std::filesystem::exists(SESSION_SERVER_NODE_PATH))
-            throw std::runtime_error("socket.io is not installed in " SESSION_SERVER_NODE_PATH
-                                     "; run scripts/install-deps.sh --test");
-        int out[2], in[2];
-        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        std::vector<std::string> args = {NODE_EXECUTABLE, SESSION_SERVER_SCRIPT, "--port", std::to_string(port),
-                                         "--out", _out.string(), "--data", (folder / "store.json").string(),
-                                         "--control"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env = {"NODE_PATH=" SESSION_SERVER_NODE_PATH};
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("NODE_PATH=", 0) != 0) env.emplace_back(*e);
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        const int spawned = posix_spawn(&_pid, NODE_EXECUTABLE, &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        ::close(in[0]);
-        _stdout = out[0];
-        _stdin = in[1];
-        if (spawned != 0) throw std::runtime_error("cannot start node");
-        const std::string line = ReadLine(15s);
-        const std::string ready = "listening on ";
-        if (line.rfind(ready, 0) != 0) throw std::runtime_error("session server did not start: " + line);
-        _port = std::stoi(line.substr(ready.size()));
-    }
-    ~SessionServer() { Kill(); }
-    SessionServer(const SessionServer&) = delete;
-    SessionServer& operator=(const SessionServer&) = delete;
-
-    int port() const { return _port; }
-    std::string address() const { return "http://127.0.0.1:" + std::to_string(_port); }
-
-    void Kill() {
-        if (_pid > 0) {
-            ::kill(_pid, SIGKILL);
-            int status = 0;
-            ::waitpid(_pid, &status, 0);
-            _pid = -1;
-        }
-        if (_stdout >= 0) ::close(_stdout);
-        if (_stdin >= 0) ::close(_stdin);
-        _stdout = _stdin = -1;
-    }
-
-    // Runs a control command and waits until the service has done it.
-    void Control(const Json& command) {
-        const std::string line = command.dump() + "\n";
-        if (::write(_stdin, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-            throw std::runtime_error("control write failed");
-        const std::string answer = ReadLine(10s);
-        if (answer.rfind("done ", 0) != 0) throw std::runtime_error("control failed: " + answer);
-    }
-
-    // Received events, in order, optionally of one name.
-    std::vector<Json> Events(const std::string& name = "") const {
-        std::ifstream in(_out);
-        std::vector<Json> events;
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.empty()) continue;
-            Json event = Json::parse(line, nullptr, false);
-            if (event.is_discarded()) continue;  // a line still being written
-            if (name.empty() || event["event"] == name) events.push_back(std::move(event));
-        }
-        return events;
-    }
-
-private:
-    std::string ReadLine(std::chrono::seconds limit) {
-        std::string line;
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            pollfd p{_stdout, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0) continue;
-            char c = 0;
-            if (::read(_stdout, &c, 1) != 1) break;
-            if (c == '\n') return line;
-            line += c;
-        }
-        return line;
-    }
-
-    std::filesystem::path _out;
-    pid_t _pid = -1;
-    int _stdout = -1;
-    int _stdin = -1;
-    int _port = 0;
+// A throwaway authority and a server certificate it signed for `names`
+// (subjectAltName entries such as "DNS:localhost,IP:127.0.0.1"), made for one
+// test in its own folder so no key ever lives in the repository.
+struct TestCertificates {
+    std::filesystem::path authority, key, certificate;
 };
+
+TestCertificates MakeCertificates(const std::filesystem::path& folder, const std::string& names) {
+    const auto q = [](const std::filesystem::path& p) { return "'" + p.string() + "'"; };
+    const std::string openssl = std::string("'") + OPENSSL_EXECUTABLE + "'";
+    const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
+    TestCertificates made{folder / "authority.pem", folder / "server.key", folder / "server.pem"};
+    std::ofstream(folder / "names.ext") << "subjectAltName=" << names << "\n";
+    const std::vector<std::string> commands = {
+        openssl + " req -x509" + ec + " -keyout " + q(folder / "authority.key") + " -out " + q(made.authority) +
+            " -days 2 -subj /CN=session-test-authority -addext basicConstraints=critical,CA:TRUE"
+            " -addext keyUsage=critical,keyCertSign",
+        openssl + " req" + ec + " -keyout " + q(made.key) + " -out " + q(folder / "server.csr") + " -subj /CN=session-test",
+        openssl + " x509 -req -in " + q(folder / "server.csr") + " -CA " + q(made.authority) + " -CAkey " +
+            q(folder / "authority.key") + " -CAcreateserial -days 2 -extfile " + q(folder / "names.ext") + " -out " +
+            q(made.certificate),
+    };
+    for (const auto& command : commands)
+        if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) throw std::runtime_error("failed: " + command);
+    return made;
+}
 
 class SessionClientTest : public testing::Test {
 protected:
@@ -181,17 +108,18 @@ protected:
         std::filesystem::remove_all(_folder, ignored);
     }
 
-    SessionServer& Start(int port = 0) {
+    SessionServer& Start(int port = 0, const std::vector<std::string>& extra = {}) {
         _server.reset();
-        _server = std::make_unique<SessionServer>(_folder, port);
+        _server = std::make_unique<SessionServer>(_folder, port, extra);
         return *_server;
     }
 
-    ServerLogger* MakeClient(const std::string& address) {
+    ServerLogger* MakeClient(const std::string& address, const std::string& caFile = "") {
         Engine::SceneObject* object = Engine::SceneObject::Create(ServerLogger::OBJECT_NAME);
         object->SetActive(false);
         auto* logger = object->AddComponent<ServerLogger>();
         logger->serverAddress = address;
+        logger->caFile = caFile;
         logger->userProperties = std::vector<std::string>{"level"};
         object->SetActive(true);
         return logger;
@@ -426,6 +354,32 @@ TEST_F(SessionClientTest, AfterALostServiceItReconnectsSendsTheAppSessionThenWha
     EXPECT_EQ(lost, 1);
 }
 
+TEST_F(SessionClientTest, TheAppSessionGoesAheadOfWhatWaitsEvenWhenTheDeviceIdComesLate) {
+    // On a device the id answers on a later frame; whatever was kept or sent
+    // meanwhile must reach the service after the app session that says who sends it.
+    std::vector<std::function<void(const std::string&)>> pending;
+    ServerLogger::SetDeviceIdSource([&](auto answer) { pending.push_back(answer); });
+    SessionServer& server = Start();
+    ServerLogger* client = MakeClient(server.address());
+    StepFrame();
+    client->Log("kept", {"n", 0});
+    ASSERT_TRUE(StepUntil([&] { return client->IsConnected() && !pending.empty(); }));
+    client->Log("held", {"n", 1});
+    for (int i = 0; i < 20; ++i) {
+        StepFrame();
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_TRUE(server.Events("log").empty()) << "nothing goes before the app session";
+    pending.back()("device-1");
+    ASSERT_TRUE(WaitForEvents("log", 2));
+    std::vector<std::string> order;
+    for (const auto& e : server.Events())
+        if (e["event"] != "connect") order.push_back(e["event"].get<std::string>() + (e["arg"].contains("n") ? e["arg"]["n"].get<std::string>() : ""));
+    EXPECT_EQ(order, (std::vector<std::string>{"init_session", "log0", "log1"}));
+    client->Log("after", {"n", 2});
+    EXPECT_TRUE(WaitForEvents("log", 3)) << "once it is out, emits go straight on";
+}
+
 TEST_F(SessionClientTest, AnUnreachableServiceIsReportedOnceThenRetriedQuietly) {
     // A port nobody listens on: take a free one and let it go.
     int port = 0;
@@ -444,6 +398,51 @@ TEST_F(SessionClientTest, AnUnreachableServiceIsReportedOnceThenRetriedQuietly) 
     EXPECT_EQ(warnings, 1);
     client->Log("while offline", {"a", 1});
     EXPECT_EQ(client->socketManager->bufferedCount(), 1u);
+}
+
+TEST_F(SessionClientTest, SecureServiceIsTrustedOnlyThroughItsAuthorityAndItsName) {
+    if (!OpensslAvailable()) GTEST_SKIP() << "openssl is not installed; scripts/install-deps.sh --test installs it";
+    struct Case {
+        const char* what;
+        const char* names;   // in the server's certificate
+        bool giveAuthority;  // the test authority as the client's CA file
+        bool connects;
+    } cases[] = {
+        {"its authority given", "DNS:localhost,IP:127.0.0.1", true, true},
+        {"only the system store", "DNS:localhost,IP:127.0.0.1", false, false},
+        {"a certificate for another host", "DNS:elsewhere.test", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::lock_guard lock(_mutex);
+            _lines.clear();
+        }
+        const std::filesystem::path folder = _folder / (std::string("tls-") + std::to_string(&c - cases));
+        std::filesystem::create_directories(folder);
+        const TestCertificates certificates = MakeCertificates(folder, c.names);
+        SessionServer& server =
+            Start(0, {"--tls-key", certificates.key.string(), "--tls-cert", certificates.certificate.string()});
+        ServerLogger* client = MakeClient("https://localhost:" + std::to_string(server.port()),
+                                          c.giveAuthority ? certificates.authority.string() : "");
+        if (c.connects) {
+            EXPECT_TRUE(WaitForEvents("init_session", 1));
+            EXPECT_TRUE(StepUntil([&] { return client->IsConnected(); }));
+        } else {
+            int errors = 0;
+            StepFrame();  // the manager starts on the first frame
+            client->socketManager->On(Korvel::SocketIo::ConnectionEventType::Error, [&](const std::string&) { ++errors; });
+            ASSERT_TRUE(StepUntil([&] { return errors >= 2; })) << "it keeps trying";
+            EXPECT_FALSE(client->IsConnected());
+            EXPECT_TRUE(server.Events("connect").empty()) << "no session over an unverified peer";
+            bool named = false;
+            for (const auto& line : Lines(Engine::LogLevel::Warning)) named |= line.find("certificate verify failed") != std::string::npos;
+            EXPECT_TRUE(named);
+        }
+        Restart();
+        _server.reset();
+        std::filesystem::remove(_folder / "events.jsonl");
+    }
 }
 
 }  // namespace

@@ -94,6 +94,10 @@ void KillAll();
 // Drops everything at once without running any callback (tests, shutdown).
 // Not to be called from a tween's callback.
 void Reset();
+// The program's teardown at quit: Reset, then the memory kept for reuse goes
+// back to the heap. Run it while what the callbacks captured still exists;
+// handles made before it read empty, and the package stays usable.
+void Shutdown();
 // Live tweens, delayed calls and sequences, children included.
 size_t liveCount();
 // While a callback runs from the package's update: the real-time moment

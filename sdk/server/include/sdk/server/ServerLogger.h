@@ -96,6 +96,7 @@ protected:
 private:
     static Engine::Handle<ServerLogger> s_instance;
     bool _hadSession = false;
+    uint64_t _appSessionRequest = 0;  // the app session whose device id is awaited
 };
 
 }  // namespace Korvel

@@ -53,6 +53,16 @@ public:
     // `argumentJson` is the event's one argument as JSON text.
     void Emit(const std::string& eventName, const std::string& argumentJson);
 
+    // A session that must open with a record the handlers cannot build at
+    // once (it waits for an answer) holds back the kept emits and every new
+    // one: HoldKept from a connect or "reconnect" handler, then EmitFirst with
+    // that record, which goes out ahead of them and releases them. A hold
+    // ends with the connection. EmitFirst while disconnected sends nothing:
+    // the next session opens with its own record.
+    void HoldKept();
+    void EmitFirst(const std::string& eventName, const std::string& argumentJson);
+    void ReleaseKept();
+
     int On(const std::string& eventName, EventHandler handler);
     int On(ConnectionEventType type, ConnectionHandler handler);
     void Off(int id);
@@ -87,6 +97,7 @@ private:
     bool _connected = false;
     bool _everConnected = false;
     bool _warnedOffline = false;
+    bool _held = false;
     uint64_t _generation = 0;
     std::deque<std::string> _buffer;
     size_t _bufferedBytes = 0;

@@ -1,0 +1,20 @@
+#include "sdk/AdjustManager.h"
+#include "sdk/FirebaseManager.h"
+#include "sdk/KorvelAdsSdk.h"
+#include "sdk/KorvelSdk.h"
+#include "sdk/MainThread.h"
+
+namespace Korvel {
+
+void KorvelSdk::Shutdown() {
+    isInitialized = false;
+    // The provider first: its reload timers are tweens and its handlers sit on
+    // the ad network's events.
+    KorvelAdsSdk::Shutdown();
+    FirebaseManager::ReleaseClient();
+    AdjustManager::ReleaseClient();
+    // Continuations posted for a frame that will not come.
+    MainThread::Discard();
+}
+
+}  // namespace Korvel

@@ -1,0 +1,145 @@
+// What the software renderer keeps to draw faster must not change the
+// picture: stretched pictures drawn from copies kept at their drawn size
+// look as when stretched each frame, and textured geometry reaching far off
+// screen is cut to the screen and still draws what is on it.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "engine/Backend.h"
+#include "engine/Drawing.h"
+#include "engine/Log.h"
+#include "engine/World.h"
+#include "engine/render/Texture.h"
+
+using namespace Engine;
+
+namespace {
+
+constexpr int W = 160, H = 90;
+
+// Smooth colours and alpha: a pixel's shift moves a value a little, while a
+// wrong tint, blend, filter or source cut changes it a lot.
+std::unique_ptr<Texture> Picture(int w, int h, bool opaque) {
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+            p[0] = static_cast<uint8_t>(x * 255 / (w - 1));
+            p[1] = static_cast<uint8_t>(y * 255 / (h - 1));
+            p[2] = static_cast<uint8_t>((x + y) * 255 / (w + h - 2));
+            p[3] = opaque ? 255 : static_cast<uint8_t>(std::abs(x * 2 - (w - 1)) * 255 / (w - 1));
+        }
+    return Texture::FromRgba(w, h, std::move(px));
+}
+
+struct Scene {
+    std::unique_ptr<Texture> sky = Picture(192, 108, true);
+    std::unique_ptr<Texture> glow = Picture(64, 64, false);
+    std::unique_ptr<Texture> icon = Picture(24, 24, false);
+
+    static void Quad(DrawContext& c, const Texture& t, Rect source, Rect to, const QuadStyle& style = {}) {
+        const Vec2 corners[4] = {{to.x, to.y}, {to.x + to.w, to.y}, {to.x + to.w, to.y + to.h}, {to.x, to.y + to.h}};
+        c.DrawTexturedQuad(t, source, corners, style);
+    }
+
+    void Draw(DrawContext& c) const {
+        // A background cut and stretched over the whole screen, as a cover fit does.
+        Quad(c, *sky, {12.5f, 0, 160, 90}, {0, 0, W, H});
+        Quad(c, *glow, {0, 0, 64, 64}, {10.3f, 5.6f, 113.4f, 50.7f}, QuadStyle{{1, 0.7f, 0.45f, 0.6f}});
+        Quad(c, *icon, {0, 0, 24, 24}, {100, 40, 12, 12}, QuadStyle{{1, 1, 1, 1}, Material::Greyscale});
+        Quad(c, *icon, {0, 0, 24, 24}, {130, 60, 24, 24});  // its own size
+        Quad(c, *glow, {0, 0, 64, 64}, {20, 50, 90, 30}, QuadStyle{{1, 1, 1, 1}, Material::Normal, 0.55f});
+        ClipScope clip(c, {40, 20, 50, 40});
+        Quad(c, *glow, {8, 8, 48, 48}, {30, 10, 80, 70});
+    }
+};
+
+// The third frame of the scene drawn with or without copies: copies are made
+// on the second frame that draws alike.
+std::vector<uint8_t> Render(const Scene& scene, bool copies) {
+    Backend::SetScaledCopies(copies);
+    std::unique_ptr<Backend> backend = Backend::CreateHeadless(W, H);
+    std::vector<uint8_t> rgba;
+    for (int frame = 0; frame < 3; ++frame) {
+        DrawContext& c = backend->BeginDraw(Color::Black());
+        scene.Draw(c);
+        if (frame == 2) {
+            EXPECT_TRUE(backend->ReadPixels(rgba));
+        }
+        backend->Present();
+    }
+    Backend::SetScaledCopies(true);
+    return rgba;
+}
+
+class RenderCopyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        World::instance().Reset();
+        Log::SetFileEnabled(false);
+    }
+    void TearDown() override {
+        Backend::SetScaledCopies(true);
+        World::instance().Reset();
+        Log::SetFileEnabled(true);
+    }
+};
+
+TEST_F(RenderCopyTest, KeptCopiesLookAsStretchingEachFrame) {
+    Scene scene;
+    const std::vector<uint8_t> plain = Render(scene, false), kept = Render(scene, true);
+    ASSERT_EQ(plain.size(), kept.size());
+    int worst = 0;
+    long total = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        const int d = std::abs(int{plain[i]} - int{kept[i]});
+        worst = std::max(worst, d);
+        total += d;
+    }
+    // Filtering rounds a little differently; a wrong tint, blend or cut is far off.
+    EXPECT_LE(static_cast<double>(total) / static_cast<double>(plain.size()), 0.5);
+    EXPECT_LE(worst, 12);
+    // And the picture is really there: the background is not black.
+    const size_t middle = (static_cast<size_t>(H / 2) * W + W / 2) * 4;
+    EXPECT_GT(int{kept[middle]} + kept[middle + 1] + kept[middle + 2], 60);
+}
+
+TEST_F(RenderCopyTest, GeometryFarOffScreenIsCutToTheScreen) {
+    std::vector<uint8_t> white(4 * 4 * 4, 255);
+    std::unique_ptr<Texture> t = Texture::FromRgba(4, 4, white);
+    struct Case {
+        const char* name;
+        float angle, reach;
+        Vec2 centre;
+        bool covers;
+    };
+    const Case cases[] = {
+        {"turned beam over the whole screen", 0.7f, 6000, {W / 2.0f, H / 2.0f}, true},
+        {"upright, corners far out", 0, 1e6f, {W / 2.0f, H / 2.0f}, true},
+        {"wholly above the screen", 0.3f, 100, {W / 2.0f, -5000}, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::unique_ptr<Backend> backend = Backend::CreateHeadless(W, H);
+        DrawContext& c = backend->BeginDraw(Color::Black());
+        Vec2 corners[4];
+        const float cs = std::cos(k.angle) * k.reach, sn = std::sin(k.angle) * k.reach;
+        const Vec2 d[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (int i = 0; i < 4; ++i)
+            corners[i] = {k.centre.x + d[i].x * cs - d[i].y * sn, k.centre.y + d[i].x * sn + d[i].y * cs};
+        c.DrawTexturedQuad(*t, {0, 0, 4, 4}, corners);
+        std::vector<uint8_t> rgba;
+        ASSERT_TRUE(backend->ReadPixels(rgba));
+        backend->Present();
+        int lit = 0;
+        for (size_t i = 0; i < rgba.size(); i += 4) lit += rgba[i] > 250 && rgba[i + 1] > 250 && rgba[i + 2] > 250;
+        EXPECT_EQ(lit, k.covers ? W * H : 0);
+    }
+}
+
+}  // namespace
