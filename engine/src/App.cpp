@@ -28,6 +28,7 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/UnsavedFiles.h"
+#include "engine/UrlOpener.h"
 #include "engine/WebRequest.h"
 #include "engine/audio/AudioRegistration.h"
 #include "engine/ui/Button.h"
@@ -238,6 +239,10 @@ void App::Start() {
     if (_options.headless) _backend = Backend::CreateHeadless(_options.width, _options.height);
     else _backend = Backend::CreateWindowed(AppInfo::productName(), _options.width, _options.height);
     Screen::SetSize(_backend->width(), _backend->height());
+    Screen::SetSafeAreaInsets(_options.safeArea);
+    // A scripted or headless session must not start a browser on the machine
+    // that replays it.
+    UrlOpener::SetRecordOnly(_options.headless || !_options.script.empty());
 
     Content::Initialise(_options.contentDir.empty() ? DefaultContentDir() : _options.contentDir);
     if (!_options.scene.empty()) Scenes::LoadNow(_options.scene);

@@ -66,6 +66,19 @@ RunOptions ParseCommandLine(const std::vector<std::string>& args) {
             o.height = Number<int>(flag, v.substr(x + 1));
             if (o.width < 64 || o.height < 64 || o.width > 8192 || o.height > 8192)
                 throw UsageError("--size: width and height must be between 64 and 8192");
+        } else if (flag == "--safe-area") {
+            std::string v = value();
+            int parts[4];
+            size_t start = 0;
+            for (int k = 0; k < 4; ++k) {
+                size_t comma = v.find(',', start);
+                if ((k < 3) == (comma == std::string::npos))
+                    throw UsageError("--safe-area: expected LEFT,TOP,RIGHT,BOTTOM in pixels, e.g. 80,0,0,0; got '" + v + "'");
+                parts[k] = Number<int>(flag, v.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+                if (parts[k] < 0 || parts[k] > 8192) throw UsageError("--safe-area: each inset must be between 0 and 8192 pixels");
+                start = comma + 1;
+            }
+            o.safeArea = ScreenInsets{parts[0], parts[1], parts[2], parts[3]};
         } else if (flag == "--seed") o.seed = Number<uint32_t>(flag, value());
         else throw UsageError("unknown argument '" + a + "' (see --help)");
     }
@@ -103,6 +116,10 @@ Options:
       --content DIR     load scenes, templates and resources from DIR
       --scene NAME      start in scene NAME instead of the first scene of the build list
       --size WxH        window or offscreen size in pixels (default 1280x720)
+      --safe-area L,T,R,B
+                        pixels a phone's notch or rounded corners would cover at the
+                        left, top, right and bottom edges (default 0,0,0,0: the whole
+                        window is safe); screens that fit the safe area move inside
       --seed N          seed the shared random generator (for replayable sessions)
       --report-startup  print "first_frame rss_kb=N" when the first frame is on screen
                         (used by the startup benchmark)

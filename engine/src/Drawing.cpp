@@ -24,6 +24,7 @@ namespace Engine {
 namespace {
 struct ScreenState {
     int w = 1280, h = 720;
+    ScreenInsets insets;
     std::vector<std::string> captures;
 };
 ScreenState& SS() {
@@ -36,6 +37,29 @@ namespace Screen {
 int width() { return SS().w; }
 int height() { return SS().h; }
 void SetSize(int w, int h) { SS().w = w; SS().h = h; }
+
+PixelRect safeArea() {
+    const ScreenState& s = SS();
+    const ScreenInsets& in = s.insets;
+    // Opposite insets that overlap leave nothing; the empty rectangle sits
+    // where they meet rather than going negative.
+    float left = std::clamp<float>(in.left, 0, s.w), right = std::clamp<float>(in.right, 0, s.w);
+    float bottom = std::clamp<float>(in.bottom, 0, s.h), top = std::clamp<float>(in.top, 0, s.h);
+    PixelRect r;
+    r.x = left;
+    r.y = bottom;
+    r.width = std::max(0.0f, s.w - left - right);
+    r.height = std::max(0.0f, s.h - bottom - top);
+    if (r.width == 0) r.x = std::min<float>(left, s.w);
+    if (r.height == 0) r.y = std::min<float>(bottom, s.h);
+    return r;
+}
+void SetSafeAreaInsets(ScreenInsets insets) { SS().insets = insets; }
+ScreenInsets safeAreaInsets() { return SS().insets; }
+
+ScreenOrientation orientation() {
+    return SS().w > SS().h ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait;
+}
 }  // namespace Screen
 
 namespace ScreenCapture {

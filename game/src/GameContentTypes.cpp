@@ -1,6 +1,9 @@
 #include "game/GameContentTypes.h"
 
 #include "framework/core/UIPopupRootSetter.h"
+#include "framework/ui/AudioTypes.h"
+#include "framework/ui/FeedbackTypes.h"
+#include "framework/ui/SceneButtons.h"
 #include "framework/ui/AnimationSequence.h"
 #include "framework/ui/UIButtonOpenPopup.h"
 #include "game/GameModelTypes.h"
@@ -10,6 +13,7 @@
 #include "game/TrayTypes.h"
 #include "game/TutorialManager.h"
 #include "game/shell/RemoteCsvItem.h"
+#include "game/shell/ShellTypes.h"
 #include "sdk/SdkComponents.h"
 #include "skeleton/SkeletonContent.h"
 
@@ -17,6 +21,9 @@ void RegisterGameContentTypes() {
     Skeleton::RegisterSkeletonContent();
     Korvel::RegisterSdkComponents();
     Korvel::Framework::RegisterPopupRootTypes();
+    Korvel::Framework::RegisterFeedbackTypes();
+    Korvel::Framework::RegisterAudioTypes();
+    Korvel::Framework::RegisterSceneLoaderTypes();
     Korvel::Framework::RegisterPopupTypes();
     Korvel::Framework::RegisterAnimationSequenceTypes();
     RegisterGameModelTypes();
@@ -25,5 +32,6 @@ void RegisterGameContentTypes() {
     RegisterHomeTypes();
     RegisterTutorialTypes();
     RegisterEffectPoolTypes();
+    Game::RegisterShellTypes();
     Game::RegisterRemoteCsvTypes();
 }

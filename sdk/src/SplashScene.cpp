@@ -2,6 +2,7 @@
 
 #include "engine/FieldVisitor.h"
 #include "engine/Scene.h"
+#include "framework/ui/SceneLoaderHelper.h"
 #include "sdk/KorvelSdk.h"
 
 namespace Korvel {
@@ -9,6 +10,7 @@ namespace Korvel {
 void SplashScene::BindFields(Engine::FieldVisitor& v) {
     Component::BindFields(v);
     v.Field("timeLoading", timeLoading);
+    v.Field("behindTransition", behindTransition);
 }
 
 void SplashScene::OnFirstFrame() {
@@ -32,7 +34,8 @@ void SplashScene::OnFrame() {
     if (!_loadingComplete || !_initComplete) return;
     _loadingComplete = false;
     _initComplete = false;
-    Engine::Scenes::LoadAsync(GAME_SCENE_INDEX);
+    if (behindTransition) Framework::SceneLoaderHelper::Load(GAME_SCENE_INDEX);
+    else Engine::Scenes::LoadAsync(GAME_SCENE_INDEX);
 }
 
 }  // namespace Korvel

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -42,6 +43,7 @@
 #include "engine/render/Texture.h"
 #include "framework/core/MonoCallback.h"
 #include "game/shell/DataItemAds.h"
+#include "game/shell/DataSettings.h"
 #include "game/shell/DataTutorial.h"
 
 namespace {
@@ -54,6 +56,7 @@ using Json = nlohmann::json;
 constexpr int FPS = 60;
 constexpr int FIRST_DROP_FRAME = 190;  // Brown released over the fifth performer
 constexpr int MUTE_FRAME = 229;        // the release that mutes the fifth performer
+constexpr size_t PRESS_SOUND_SAMPLES = 48000 / 25;  // the press sound lasts 30 ms; 40 ms covers it and the output's ramp
 
 struct Box {
     int x0, y0, x1, y1;
@@ -300,8 +303,16 @@ TEST(GameSceneRunTest, FreshPlayerSessionThenASecondRunWithoutTheHand) {
         ReadText(fs::path(GAME_CONTENT_DIR) / "resources" / "SingletonScriptableObjects" / "Game.FactoryConfig.json"));
     const int beatFrames = static_cast<int>(std::lround(beats.at("fields").at("_timeBeatNormal").get<double>() * FPS));
 
-    const std::vector<float> sound = ReadLeftChannel(wav);
+    std::vector<float> sound = ReadLeftChannel(wav);
     ASSERT_GT(sound.size(), SampleOfFrame(400));
+    // Every press on a button is heard as the short press sound: Normal, the
+    // two tray presses and the mute. Each one is there, and is set aside so
+    // the stage's own sound can be timed.
+    for (int press : {91, 180, 210, 228}) {
+        const size_t at = SampleOfFrame(press);
+        EXPECT_GT(Loudest(sound, at, at + PRESS_SOUND_SAMPLES), 0.05f) << press;
+        std::fill(sound.begin() + at, sound.begin() + std::min(sound.size(), at + PRESS_SOUND_SAMPLES), 0.0f);
+    }
     // Silent until the first drop, whose clip starts at once after its delay
     // (a clip's first few samples may be below the threshold).
     const size_t brownStart = SampleOfFrame(FIRST_DROP_FRAME, brownDelay);
@@ -742,6 +753,182 @@ TEST(GameSceneRunTest, ANewerLockListAnnouncedAtStartIsDownloadedAndApplied) {
     });
 }
 
+// Finished tutorial first, so no hand points at the tray.
+void FinishTutorial(const fs::path& session) {
+    WithSessionData(session, [] {
+        Game::DataTutorial::tutDragItem().SetValue(true);
+        Game::DataTutorial::Save();
+    });
+}
+
+// The loudest sample within four frames from `frame` on.
+float PeakAt(const std::vector<float>& sound, int frame) {
+    float peak = 0;
+    const size_t from = static_cast<size_t>(frame) * 48000 / FPS, to = from + 4 * 48000 / FPS;
+    for (size_t i = from; i < to && i < sound.size(); ++i) peak = std::max(peak, std::fabs(sound[i]));
+    return peak;
+}
+
+// game-settings.input: the settings screen with its version line, the sound
+// switch silencing every press sound after it (in the render), pause, resume
+// and home; the switch is still off in the stored settings afterwards.
+TEST(GameSceneRunTest, SettingsAndPauseScreensAndTheSoundSwitch) {
+    const fs::path session = fs::path(GAME_SCENE_SHOTS_DIR) / "settings";
+    fs::remove_all(session);
+    fs::create_directories(session);
+    FinishTutorial(session);
+    const fs::path wav = session / "settings.wav";
+    const GameRun run = RunGame("game-settings.input", session, wav);
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    const std::vector<float> sound = ReadLeftChannel(wav);
+    // Heard while the switch was on; silent once it is off, and before.
+    for (int frame : {90, 110, 170}) EXPECT_GT(PeakAt(sound, frame), 0.05f) << frame;
+    for (int frame : {85, 140, 200, 220, 260, 300, 320, 350}) EXPECT_EQ(PeakAt(sound, frame), 0) << frame;
+
+    const Shot open(session / "settings-open.png"), paused(session / "pause-open.png"),
+        resumed(session / "pause-resumed.png"), home(session / "pause-home.png");
+    for (const Shot* shot : {&open, &paused, &resumed, &home}) ASSERT_TRUE(shot->ok()) << shot->name();
+    constexpr Box PANEL{400, 240, 880, 300};  // the screens' panel, over the stage or home
+    EXPECT_GT(paused.Differences(resumed, PANEL), 2000) << "the pause screen shows, then it is gone";
+    EXPECT_GT(home.Share(TITLE, Warm), 0.2) << "back on the home screen";
+    EXPECT_LT(open.Share(PANEL, Warm), 0.05) << "the settings panel covers the title";
+
+    WithSessionData(session, [] {
+        Game::DataSettings::ResetForTests();
+        EXPECT_EQ(Game::DataSettings::soundVolume().value(), 0);
+        EXPECT_EQ(Game::DataSettings::musicVolume().value(), 1);
+        Game::DataSettings::ResetForTests();
+    });
+}
+
+// A locked sound pressed while the ad network has nothing to show yet (its
+// loads take a minute): the toast tells the player, over the stage, and goes
+// by itself.
+TEST(GameSceneRunTest, ALockedSoundWithoutAReadyAdShowsTheToast) {
+    const fs::path session = fs::path(GAME_SCENE_SHOTS_DIR) / "toast";
+    fs::remove_all(session);
+    fs::create_directories(session);
+    FinishTutorial(session);
+    // The built-in list is already applied, and the player's stored locks say
+    // Brown waits behind an ad.
+    WithSessionData(session, [] {
+        Game::DataItemAds::versionLocal().SetValue(BuiltInLockListVersion());
+        Game::DataItemAds::Get("Normal_Brown").isAds = true;
+        Game::DataItemAds::Save();
+    });
+    const fs::path content = session / "content";
+    fs::copy(GAME_CONTENT_DIR, content, fs::copy_options::recursive);
+    fs::create_directories(content / "resources/Platform");
+    std::ofstream(content / "resources/Platform/Platform.StandInSettings.json")
+        << R"({"type": "Platform.StandInSettings", "fields": {"adNetwork": {"loadLatencySeconds": 60}}})";
+    const GameRun run = RunGame("game-no-ad-toast.input", session, {}, content);
+    fs::remove_all(content);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Toast: "), std::string::npos) << "the toast reached the screen, not only the log";
+
+    const Shot shown(session / "toast-shown.png"), gone(session / "toast-gone.png");
+    ASSERT_TRUE(shown.ok());
+    ASSERT_TRUE(gone.ok());
+    constexpr Box TOAST{300, 150, 980, 200};
+    auto light = [](int r, int g, int b) { return r > 200 && g > 200 && b > 180; };
+    EXPECT_GT(shown.Share(TOAST, light), 0.03) << "the toast's letters";
+    EXPECT_GT(shown.Differences(gone, TOAST), 2000);
+    WithSessionData(session, [] { EXPECT_TRUE(Game::DataItemAds::Get("Normal_Brown").isAds); });
+}
+
 }  // namespace
 
 #endif
+
+namespace {
+
+// Mean of the red, green and blue values over a box.
+double Brightness(const Shot& shot, Box b) {
+    double sum = 0;
+    int n = 0;
+    for (int y = b.y0; y < b.y1; ++y)
+        for (int x = b.x0; x < b.x1; ++x, ++n) {
+            int r = 0, g = 0, bl = 0;
+            shot.Share(Box{x, y, x + 1, y + 1}, [&](int pr, int pg, int pb) {
+                r = pr, g = pg, bl = pb;
+                return true;
+            });
+            sum += (r + g + bl) / 3.0;
+        }
+    return n ? sum / n : 0;
+}
+
+bool Width(Box b) { return b.x1 > b.x0; }
+
+}  // namespace
+
+TEST(GameSceneRunTest, TheSplashFadesIntoTheGameAndANotchKeepsEveryControlClearWhilePressesShrink) {
+    const fs::path session = fs::path(GAME_SCENE_SHOTS_DIR) / "notch";
+    fs::remove_all(session);
+    fs::create_directories(session);
+    // The first tray button is locked, and the player already holds a newer
+    // lock list than the built-in one, which would otherwise set the locks.
+    WithSessionData(session, [] {
+        Game::DataItemAds::Get("Normal_Black").isAds = true;
+        Game::DataItemAds::versionLocal().SetValue(1000);
+        Game::DataItemAds::Save();
+    });
+    // No rewarded ad is ready in time, so the locked button's press leaves
+    // the stage in view instead of covering it with an ad.
+    const fs::path content = session / "content";
+    fs::copy(GAME_CONTENT_DIR, content, fs::copy_options::recursive);
+    fs::create_directories(content / "resources/Platform");
+    std::ofstream(content / "resources/Platform/Platform.StandInSettings.json")
+        << R"({"type": "Platform.StandInSettings",
+               "fields": {"adNetwork": {"loadLatencySeconds": 100}}})";
+    // 120 px cut off on the left (a notch), 60 on the right, 40 at the top, 30 at the bottom.
+    const int LEFT = 120, RIGHT = 60, W = 1280;
+    const GameRun run = RunGame((fs::path(TEST_CONTENT_DIR) / "feedback/notch-press-fade.input").string(), session,
+                                {}, content, " --safe-area 120,40,60,30");
+    fs::remove_all(content);
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    const Shot covered(session / "fade-covered.png"), uncovering(session / "fade-uncovering.png"),
+        home(session / "home.png"), gameplay(session / "gameplay.png"), backHeld(session / "back-held.png"),
+        backSlidOff(session / "back-slid-off.png"), trayHeld(session / "tray-held.png");
+    for (const Shot* shot : {&covered, &uncovering, &home, &gameplay, &backHeld, &backSlidOff, &trayHeld})
+        ASSERT_TRUE(shot->ok()) << shot->name();
+
+    // The cover hides the splash's logo, and lifts off the home screen's title gradually.
+    const Box LOGO{600, 320, 680, 400}, WHOLE{0, 0, W, 720};
+    EXPECT_LT(covered.Share(LOGO, Warm), 0.01);
+    const double coverLight = Brightness(covered, TITLE), halfway = Brightness(uncovering, TITLE),
+                 shown = Brightness(home, TITLE);
+    EXPECT_GT(halfway, coverLight + 5);
+    EXPECT_LT(halfway, shown - 5);
+    EXPECT_GT(Brightness(covered, WHOLE), 10);  // the cover colour, not an empty frame
+
+    // Nothing the player presses lies under the notch or the right edge's cut.
+    const Box HOME_LEFT{0, 300, 640, 520}, PLAY_LEFT{0, 420, 285, 720}, PLAY_RIGHT{880, 420, W, 720};
+    const Box normal = home.Bounds(HOME_LEFT, Blue);
+    ASSERT_TRUE(Width(normal));
+    EXPECT_GE(normal.x0, LEFT);
+    const Box back = gameplay.Bounds(PLAY_LEFT, Blue);
+    ASSERT_TRUE(Width(back));
+    EXPECT_GE(back.x0, LEFT);
+    auto orange = [](int r, int g, int b) { return r > 200 && g > 80 && g < 150 && b < 110; };
+    const Box reset = gameplay.Bounds(PLAY_RIGHT, orange);
+    ASSERT_TRUE(Width(reset));
+    EXPECT_LE(reset.x1, W - RIGHT);
+
+    // Held presses shrink the control to 0.9 of its size about its centre.
+    const Box backDown = backHeld.Bounds(PLAY_LEFT, Blue);
+    ASSERT_TRUE(Width(backDown));
+    EXPECT_NEAR(backDown.x1 - backDown.x0, 0.9 * (back.x1 - back.x0), 3);
+    EXPECT_NEAR((backDown.x0 + backDown.x1) / 2.0, (back.x0 + back.x1) / 2.0, 2);
+    const Box backOff = backSlidOff.Bounds(PLAY_LEFT, Blue);
+    EXPECT_EQ(backOff.x1 - backOff.x0, back.x1 - back.x0);
+    const Box TRAY_FIRST{294, 468, 374, 542};
+    // The dark drum's grey button against the tray's purple.
+    auto grey = [](int r, int g, int) { return std::abs(r - g) <= 4; };
+    const Box tray = gameplay.Bounds(TRAY_FIRST, grey), trayDown = trayHeld.Bounds(TRAY_FIRST, grey);
+    ASSERT_TRUE(Width(tray));
+    ASSERT_TRUE(Width(trayDown));
+    EXPECT_NEAR(trayDown.x1 - trayDown.x0, 0.9 * (tray.x1 - tray.x0), 3);
+}

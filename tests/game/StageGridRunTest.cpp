@@ -33,6 +33,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "framework/core/MonoCallback.h"
 #include "game/shell/DataItemAds.h"
+#include "game/shell/DataSettings.h"
 
 namespace {
 
@@ -99,6 +100,12 @@ void StoreEverySoundOpen(const fs::path& session) {
     Game::DataItemAds::versionLocal().SetValue(fields.at("_versionDefault"));
     Game::DataItemAds::Save();
     Game::DataItemAds::ResetForTests();
+    // The sound switch is off, so the buttons' press sounds stay out of the
+    // render, which must hold the performers' clips and nothing else.
+    Game::DataSettings::ResetForTests();
+    Game::DataSettings::soundVolume().SetValue(0);
+    Game::DataSettings::Save();
+    Game::DataSettings::ResetForTests();
     Korvel::Framework::MonoCallback::ResetForTests();
     Engine::World::instance().Reset();
     Engine::DataFolder::ResetForTests();

@@ -8,6 +8,7 @@
 #include "AtomicWrite.h"
 #include "Looks.h"
 #include "Rng.h"
+#include "ShellSounds.h"
 #include "SoundGenerator.h"
 
 namespace ContentGen {
@@ -118,6 +119,7 @@ std::string ItemLocksVersionJson() { return Json{{"version", ITEM_LOCKS_VERSION_
 
 void WriteSettings(const std::filesystem::path& out, uint64_t seed) {
     WriteFileAtomically(out / FACTORY_CONFIG_FILE, FactoryConfigJson());
+    WriteFileAtomically(out / FACTORY_SOUND_FILE, FactorySoundJson());
     WriteFileAtomically(out / (std::string(GRAY_MATERIAL) + ".json"), GrayMaterialJson());
     WriteFileAtomically(out / (std::string(CHARACTER_MANAGER_TEMPLATE) + ".json"), CharacterManagerJson());
     WriteFileAtomically(out / ITEM_LOCKS_CSV, ItemLocksCsv(seed));

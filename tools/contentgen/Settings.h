@@ -13,6 +13,7 @@
 // sounds and pictures. Paths are relative to the content root:
 //
 //   resources/SingletonScriptableObjects/Game.FactoryConfig.json   the two beat lengths
+//   resources/SingletonScriptableObjects/Game.FactorySound.json    the shell's clips
 //   materials/Gray.json                                          the tray icons' grey material
 //   templates/CharacterManager.json                              the sound holder: every
 //                                                                mode's list in tray order

@@ -11,6 +11,7 @@
 #include "Manifest.h"
 #include "Mastering.h"
 #include "Music.h"
+#include "ShellSounds.h"
 #include "SoundDesign.h"
 #include "Track.h"
 #include "WavFile.h"
@@ -121,6 +122,8 @@ void WriteSounds(const std::filesystem::path& outDir, uint64_t seed) {
         for (RenderedSound& s : rendered.sounds) s.clips.clear();
         modes.push_back(std::move(rendered));
     }
+    for (const ShellClip& c : RenderShellSounds(seed))
+        WriteWav16(outDir / c.path, ToPcm16(c.clip), 2, SAMPLE_RATE);
     WriteFileAtomically(outDir / "sounds" / "manifest.json", ManifestJson(modes));
 }
 

@@ -41,7 +41,8 @@ RenderedMode RenderMode(Mode mode, uint64_t seed);
 std::string ClipPath(Mode mode, Kind kind, int index);
 
 // Writes <out>/sounds/<mode>/<kind>_<n>.wav (48 kHz 16-bit stereo) for all
-// three modes and <out>/sounds/manifest.json (see Manifest.h). Throws
+// three modes, the shell's clips under <out>/sounds/shell/ (ShellSounds.h)
+// and <out>/sounds/manifest.json (see Manifest.h). Throws
 // std::runtime_error naming the file when one cannot be written.
 void WriteSounds(const std::filesystem::path& out, uint64_t seed);
 

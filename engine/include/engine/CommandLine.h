@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/PrintableText.h"
+#include "engine/Screen.h"
 
 namespace Engine {
 
@@ -23,6 +24,7 @@ struct RunOptions {
     std::string contentDir;        // content folder (scenes, templates, resources)
     std::string scene;             // start in this scene instead of build index 0
     int width = 1280, height = 720;
+    ScreenInsets safeArea;         // pixels a simulated notch takes off each edge
     std::optional<uint32_t> seed;  // seeds the shared random generator
     bool reportStartup = false;    // print "first_frame rss_kb=N" once the first frame is shown
     bool realClock = false;        // headless, but on the real clock at 60 frames a second

@@ -5,6 +5,7 @@
 #include "game/CharacterConfig.h"
 #include "game/CharacterType.h"
 #include "game/Mode.h"
+#include "game/shell/EventSettings.h"
 
 // The records the game's components exchange over Korvel::Framework::StaticBus.
 // Each lives for one post; a listener may keep the Character and
@@ -64,4 +65,3 @@ class EventHideTut : public Korvel::Framework::IEvent {};
 
 class EventBack : public Korvel::Framework::IEvent {};
 
-class EventSettings : public Korvel::Framework::IEvent {};

@@ -8,8 +8,8 @@ namespace Korvel {
 
 // The splash scene's component (build index 0): starts the SDK on its first
 // frame, waits `timeLoading` seconds of game time and, once both are done,
-// loads the game's first scene (build index 1). When start-up fails the splash
-// stays.
+// loads the game's first scene (build index 1), behind the scene transition
+// when `behindTransition` is set. When start-up fails the splash stays.
 class SplashScene : public Engine::Component {
     ENGINE_COMPONENT(Korvel.SplashScene)
 
@@ -18,6 +18,10 @@ public:
 
     // Seconds of game time the splash shows at least.
     float timeLoading = 0;
+    // Authored as "behindTransition": hand over behind the framework's scene
+    // transition (its cover up before the game scene comes in) rather than
+    // swapping the scenes straight away.
+    bool behindTransition = false;
 
     // Runs the SDK start-up and marks it complete.
     void GameInit();

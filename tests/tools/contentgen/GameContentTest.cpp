@@ -266,7 +266,7 @@ TEST(SettingsWriter, SameSeedSameBytesAndNoSeedLocksTheFirstSound) {
         const fs::path rel = fs::relative(e.path(), root / "first");
         EXPECT_TRUE(ReadBytes(e.path()) == ReadBytes(root / "second" / rel)) << rel << " differs";
     }
-    EXPECT_EQ(files, 6u);
+    EXPECT_EQ(files, 7u);
     fs::remove_all(root);
 
     std::set<std::array<int, ContentGen::LOCKED_PER_MODE>> choices;

@@ -1,0 +1,33 @@
+#include "game/shell/SettingsToggles.h"
+
+#include "game/shell/DataSettings.h"
+#include "game/shell/SoundManager.h"
+#include "platform/Haptics.h"
+
+namespace Game {
+
+bool SettingsToggleMusic::_isOn() const { return DataSettings::musicVolume().value() > 0; }
+void SettingsToggleMusic::_SetIsOn(bool on) { DataSettings::musicVolume().SetValue(on ? 1.0f : 0.0f); }
+void SettingsToggleMusic::Button_OnClick() {
+    SettingsToggle::Button_OnClick();
+    if (SoundManager* player = SoundManager::instance())
+        if (Engine::AudioSource* source = player->bgMusicSource())
+            source->SetVolume(DataSettings::musicVolume().value());
+}
+
+bool SettingsToggleSound::_isOn() const { return DataSettings::soundVolume().value() > 0; }
+void SettingsToggleSound::_SetIsOn(bool on) { DataSettings::soundVolume().SetValue(on ? 1.0f : 0.0f); }
+void SettingsToggleSound::Button_OnClick() {
+    SettingsToggle::Button_OnClick();
+    if (SoundManager* player = SoundManager::instance())
+        if (Engine::AudioSource* source = player->sfxSource()) source->SetVolume(DataSettings::soundVolume().value());
+}
+
+bool SettingsToggleVibration::_isOn() const { return DataSettings::vibration().value(); }
+void SettingsToggleVibration::_SetIsOn(bool on) { DataSettings::vibration().SetValue(on); }
+void SettingsToggleVibration::Button_OnClick() {
+    SettingsToggle::Button_OnClick();
+    Platform::Haptics::instance().SetHapticsActive(DataSettings::vibration().value());
+}
+
+}  // namespace Game
