@@ -26,8 +26,7 @@ using namespace Engine;
 namespace {
 
 class Spinner : public Component {
-public:
-    static constexpr const char* TYPE_NAME = "Bench.Spinner";
+    ENGINE_COMPONENT(Bench.Spinner)
 
 protected:
     void OnFrame() override { transform()->SetLocalEulerAngles({0, 0, angle += 1.0f}); }
@@ -129,7 +128,7 @@ void BM_AppFrameHeadless1000Drawn(benchmark::State& state) {
     World::instance().Reset();
     ComponentRegistry::Register<ColorRect>("Engine.ColorRect");
     ComponentRegistry::Register<Camera>("Engine.Camera");
-    ComponentRegistry::Register<Spinner>("Bench.Spinner");
+    ComponentRegistry::Register<Spinner>();
 
     RunOptions options;
     options.headless = true;

@@ -4,7 +4,8 @@
 #
 # Usage: scripts/install-deps.sh [--test]
 #   --test   also install what only the test suite needs (Node.js and npm for test peers,
-#            openssl for throwaway test certificates).
+#            openssl for throwaway test certificates, clang with libFuzzer for the fuzz
+#            harnesses and the second-compiler build).
 set -euo pipefail
 
 WANT_TEST=0
@@ -12,7 +13,7 @@ for arg in "$@"; do
   case "$arg" in
     --test) WANT_TEST=1 ;;
     -h|--help)
-      sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
+      sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
       exit 0 ;;
     *)
       echo "install-deps: unknown argument '$arg' (expected --test)" >&2
@@ -28,13 +29,13 @@ BUILD_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
 )
-TEST_PACKAGES=(nodejs npm openssl)
+TEST_PACKAGES=(nodejs npm openssl clang libclang-rt-14-dev)
 
 PACKAGES=("${BUILD_PACKAGES[@]}")
 REASON="to build and run BeatStage (compiler, SDL2, networking, test and benchmark libraries, Xvfb for machines without a display)"
 if [[ $WANT_TEST == 1 ]]; then
   PACKAGES+=("${TEST_PACKAGES[@]}")
-  REASON="${REASON}, plus Node.js and npm for the test suite's peers and openssl for its throwaway certificates"
+  REASON="${REASON}, plus Node.js and npm for the test suite's peers, openssl for its throwaway certificates and clang with libFuzzer for its fuzz harnesses"
 fi
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then

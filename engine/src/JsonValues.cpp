@@ -137,6 +137,11 @@ Json ParseJson(const std::string& text, const std::string& file) {
         if (size_t column = problem.find("column "); column != std::string::npos)
             if (size_t colon = problem.find(": ", column); colon != std::string::npos) problem = problem.substr(colon + 2);
         throw ContentError(file, line, at - lineStart + 1, problem);
+    } catch (const Json::out_of_range& e) {
+        // A number too large for a double ("1e999"); the library gives no place for it.
+        std::string problem = e.what();
+        if (size_t prefix = problem.find("] "); prefix != std::string::npos) problem = problem.substr(prefix + 2);
+        throw ContentError(file, "", problem);
     }
 }
 

@@ -125,7 +125,9 @@ void Write(LogLevel level, std::string_view text) {
     // removed meanwhile is skipped.
     auto sinks = s_sinks;
     for (auto& [id, sink] : sinks) {
-        bool present = std::any_of(s_sinks.begin(), s_sinks.end(), [id](const auto& e) { return e.first == id; });
+        const int sinkId = id;  // clang 14 cannot capture a structured binding
+        bool present =
+            std::any_of(s_sinks.begin(), s_sinks.end(), [sinkId](const auto& e) { return e.first == sinkId; });
         if (present && sink) sink(level, text);
     }
 }

@@ -4,6 +4,7 @@
 // makes references inside the copy point at the copy.
 
 #include <stdexcept>
+#include <typeinfo>
 
 #include "ContentInternal.h"
 #include "engine/ComponentRegistry.h"
@@ -40,14 +41,16 @@ public:
         Json components = Json::array();
         for (auto& c : object->components()) {
             if (c->isDestroyPending()) continue;
+            const Component& component = *c;
+            const std::type_info& type = typeid(component);
             // The plain transform's state is the placement above; it is listed for its id.
-            if (c.get() == t && typeid(*c) == typeid(Transform)) {
+            if (c.get() == t && type == typeid(Transform)) {
                 components.push_back({{"type", c->typeName()}, {"id", _ids.at(c.get())}});
                 continue;
             }
-            if (!ComponentRegistry::IsRegisteredAs(c->typeName(), typeid(*c)))
+            if (!ComponentRegistry::IsRegisteredAs(c->typeName(), type))
                 throw ContentError(_file, object->path(),
-                                   "its component " + TypeDisplayName(typeid(*c)) + " (type name '" + c->typeName() +
+                                   "its component " + TypeDisplayName(type) + " (type name '" + c->typeName() +
                                        "') is not registered under its type name, so it cannot be made again");
             Json entry = {{"type", c->typeName()}, {"id", _ids.at(c.get())}};
             if (c.get() != t) entry["enabled"] = c->enabled();

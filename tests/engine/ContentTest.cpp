@@ -228,6 +228,7 @@ const std::vector<BadCase>& BadCases() {
     static const std::vector<BadCase> cases = {
         {"Syntax", "{\"objects\": [\n  {\"name\": \"A\",,}\n]}", {"Syntax.json:2:16: ", "syntax error"}},
         {"Truncated", "{\"objects\": [", {"Truncated.json:1:", "unexpected end of input"}},
+        {"HugeNumber", "{\"objects\": [{\"layer\": 1e999}]}", {"HugeNumber.json: ", "number overflow parsing '1e999'"}},
         {"NotAScene", "[]", {"NotAScene.json: ", "expected {\"objects\": [...]}"}},
         {"Missing", "", {"Missing.json", "file not found"}},
         {"UnknownType", R"({"objects": [{"components": [{"type": "ContentTest.Nope"}]}]})",

@@ -427,7 +427,9 @@ void Zaps(Track& t, const Grid& g, Rng& rng) {
     int k = 0;
     for (int bar = 0; bar < 2; ++bar)
         ForEachHit(bars[bar], [&](int step, char) {
-            t.Add(g.At(bar, step), Synth(Hz(targets[k++ % 4]), 0.1, p, rng), {0.5f, k % 2 ? -0.4f : 0.4f, 0.2f});
+            // Alternating pan by the hit's own index, counted in a statement of its own.
+            const int hit = k++;
+            t.Add(g.At(bar, step), Synth(Hz(targets[hit % 4]), 0.1, p, rng), {0.5f, hit % 2 ? -0.4f : 0.4f, 0.2f});
         });
     t.ApplyEcho({g.Secs(2), 0.3, 0.3, 4000.0, true});
     t.ApplyReverb(ROOM);

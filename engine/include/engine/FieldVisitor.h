@@ -229,4 +229,13 @@ private:
     }
 };
 
+// Binds a record through its BindFields member or the free BindFields next to
+// its type. For code in a class that has a BindFields member of its own: an
+// unqualified call there finds only that member and never the record's.
+template <FieldRecord T>
+void BindRecordFields(FieldVisitor& visitor, T& record) {
+    if constexpr (requires(T& r, FieldVisitor& v) { r.BindFields(v); }) record.BindFields(visitor);
+    else BindFields(visitor, record);
+}
+
 }  // namespace Engine

@@ -3,10 +3,14 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <stdexcept>
+#include <type_traits>
+#include <vector>
 
 #include "engine/DataFolder.h"
 
@@ -63,12 +67,55 @@ void Put(Json& json, const char* name, const T& value) {
     json[name] = value;
 }
 
+template <class T>
+inline constexpr bool IS_SIGNED_INTEGER = std::is_integral_v<T> && std::is_signed_v<T> && !std::is_same_v<T, bool>;
+template <class T>
+struct IsIntegerList : std::false_type {};
+template <class T>
+struct IsIntegerList<std::vector<T>> : std::bool_constant<IS_SIGNED_INTEGER<T>> {};
+
+// A whole number within T's range. The JSON library's own conversion casts any
+// number, which is undefined for a double outside the range and silently cuts
+// fractions or wraps large values.
+template <class T>
+T WholeNumber(const Json& json, const char* name) {
+    constexpr double LOW = static_cast<double>(std::numeric_limits<T>::min());  // -2^(bits-1), exact
+    if (json.is_number_unsigned()) {
+        const auto u = json.get<uint64_t>();
+        if (u <= static_cast<uint64_t>(std::numeric_limits<T>::max())) return static_cast<T>(u);
+    } else if (json.is_number_integer()) {
+        const auto i = json.get<int64_t>();
+        if (i >= std::numeric_limits<T>::min() && i <= std::numeric_limits<T>::max()) return static_cast<T>(i);
+    } else if (json.is_number_float()) {
+        const double d = json.get<double>();
+        if (std::trunc(d) == d && d >= LOW && d < -LOW) return static_cast<T>(d);
+    } else {
+        return json.template get<T>();  // not a number: the library's type error
+    }
+    throw std::invalid_argument(std::string("\"") + name + "\": " + json.dump() + " is not a whole number in range");
+}
+
+template <class T>
+T Read(const Json& json, const char* name) {
+    if constexpr (IS_SIGNED_INTEGER<T>) {
+        return WholeNumber<T>(json, name);
+    } else if constexpr (IsIntegerList<T>::value) {
+        if (!json.is_array()) return json.template get<T>();
+        T list;
+        list.reserve(json.size());
+        for (const Json& element : json) list.push_back(WholeNumber<typename T::value_type>(element, name));
+        return list;
+    } else {
+        return json.template get<T>();
+    }
+}
+
 // Missing and null members keep the default; a member of another type throws.
 template <class T>
 void Get(const Json& json, const char* name, T& value) {
     auto it = json.find(name);
     if (it == json.end() || it->is_null()) return;
-    value = it->template get<T>();
+    value = Read<T>(*it, name);
 }
 template <class T>
 void Get(const Json& json, const char* name, std::optional<T>& value) {
@@ -77,7 +124,7 @@ void Get(const Json& json, const char* name, std::optional<T>& value) {
         value.reset();
         return;
     }
-    value = it->template get<T>();
+    value = Read<T>(*it, name);
 }
 
 }  // namespace

@@ -532,6 +532,12 @@ struct WrongProfile {
     void BindFields(Engine::FieldVisitor& v) { v.Field("name", name); }
 };
 
+// Bound by a free function next to the type, as records from other libraries are.
+struct LevelRecord {
+    int level = -1;
+};
+void BindFields(Engine::FieldVisitor& v, LevelRecord& r) { v.Field("level", r.level); }
+
 struct TokenCase {
     const char* token;
     bool debugLines;
@@ -607,6 +613,12 @@ TEST_F(KorvelLogServiceTest, PropertiesAreWrittenAndReadBack) {
     EXPECT_EQ(answer->clientData.name, "Ann Lee");
     EXPECT_EQ(answer->clientData.tags, (std::vector<std::string>{"a;b", "c"}));
     EXPECT_EQ(answer->clientData.missing, -1);
+
+    std::optional<Korvel::GetPropertiesResponse<LevelRecord>> level;
+    KorvelLog::GetProperties<LevelRecord>([&](auto r) { ++calls; level = std::move(r); }, {"level"});
+    ASSERT_TRUE(StepUntil([&] { return calls == 2; }));
+    ASSERT_TRUE(level.has_value());
+    EXPECT_EQ(level->clientData.level, 3);
 
     // A value of the wrong kind is no answer, and so is a failed request.
     calls = 0;

@@ -160,10 +160,13 @@ TEST_F(PreferencesTest, DamagedEntryLoadsFreshWithAWarningAndIsKeptUntilSave) {
     const std::string key = *RemotePref::prefName();
     const std::string notJson = EncryptUtils::Encrypt("{\"LaunchCount\": 5");
     const std::string wrongType = EncryptUtils::Encrypt(R"({"LaunchCount":"five"})");
+    const std::string outOfRange = EncryptUtils::Encrypt(R"({"LaunchCount":4555557555.5})");
+    const std::string userOutOfRange = EncryptUtils::Encrypt(R"({"UserInfo":{"rank":1e300}})");
     EncryptUtils::SetKey("some other install");
     const std::string otherKey = EncryptUtils::Encrypt(R"({"LaunchCount":5})");
     EncryptUtils::ResetForTests();
-    for (const std::string& stored : {std::string("%%% not base64"), std::string("QUJD"), otherKey, notJson, wrongType}) {
+    for (const std::string& stored :
+         {std::string("%%% not base64"), std::string("QUJD"), otherKey, notJson, wrongType, outOfRange, userOutOfRange}) {
         Restart();
         _warnings.clear();
         Engine::StoredSettings::SetString(key, stored);

@@ -210,10 +210,8 @@ void KorvelLog::GetProperties(std::function<void(std::optional<GetPropertiesResp
             return;
         }
         GetPropertiesResponse<T> response(answer.response.status, answer.response.message);
-        const bool read = answer.clientData->Read([&response](Engine::FieldVisitor& visitor) {
-            if constexpr (requires(T& r, Engine::FieldVisitor& v) { r.BindFields(v); }) response.clientData.BindFields(visitor);
-            else BindFields(visitor, response.clientData);
-        });
+        const bool read = answer.clientData->Read(
+            [&response](Engine::FieldVisitor& visitor) { Engine::BindRecordFields(visitor, response.clientData); });
         if (read) done(std::move(response));
         else done(std::nullopt);
     });
