@@ -108,6 +108,7 @@ public:
     void EndList() override;
     bool BeginRecord(const char* name) override;
     void EndRecord() override;
+    [[noreturn]] void Reject(const std::string& problem) override;
 
 private:
     struct Frame {

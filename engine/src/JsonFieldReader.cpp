@@ -170,4 +170,9 @@ void JsonFieldReader::EndRecord() {
     _frames.pop_back();
 }
 
+void JsonFieldReader::Reject(const std::string& problem) {
+    if (_frames.empty()) throw std::logic_error("a value was refused outside of a read");
+    Place{_file, _frames.back().path}.Fail(problem);
+}
+
 }  // namespace Engine::ContentDetail

@@ -4,6 +4,8 @@
 #include "framework/ui/AudioTypes.h"
 #include "framework/ui/FeedbackTypes.h"
 #include "framework/ui/SceneButtons.h"
+#include "framework/ui/AnimationSequence.h"
+#include "framework/ui/UIButtonOpenPopup.h"
 #include "game/GameModelTypes.h"
 #include "game/Home.h"
 #include "game/PoolController.h"
@@ -22,6 +24,8 @@ void RegisterGameContentTypes() {
     Korvel::Framework::RegisterFeedbackTypes();
     Korvel::Framework::RegisterAudioTypes();
     Korvel::Framework::RegisterSceneLoaderTypes();
+    Korvel::Framework::RegisterPopupTypes();
+    Korvel::Framework::RegisterAnimationSequenceTypes();
     RegisterGameModelTypes();
     RegisterStageTypes();
     RegisterTrayTypes();

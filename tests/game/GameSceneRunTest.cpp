@@ -494,6 +494,35 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
 
 
+// Escape on the home screen asks before quitting: the question over a dimmed
+// screen, Escape again puts it away, and Escape then Yes ends the run cleanly
+// with the stored data written.
+TEST(GameSceneRunTest, EscapeAsksBeforeQuittingAndYesQuitsCleanly) {
+    const fs::path session = fs::path(GAME_SCENE_SHOTS_DIR) / "quit-confirm";
+    fs::remove_all(session);
+    fs::create_directories(session);
+    const GameRun run = RunGame("game-quit-confirm.input", session, {});
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    const Shot home(session / "home.png"), open(session / "popup-open.png"), closed(session / "popup-closed.png"),
+        again(session / "popup-again.png");
+    for (const Shot* shot : {&home, &open, &closed, &again}) ASSERT_TRUE(shot->ok()) << shot->name();
+    EXPECT_FALSE(fs::exists(session / "after-yes.png"));  // Yes ended the run in its frame
+    // The title above the question is dimmed, the red Yes button is up; both go with it.
+    constexpr Box TITLE_ABOVE{300, 90, 980, 190};
+    constexpr Box YES{680, 410, 880, 475};
+    auto bright = [](int r, int g, int b) { return r + g + b > 300; };
+    auto red = [](int r, int g, int b) { return r > 180 && g < 120 && b < 140; };
+    EXPECT_GT(home.Share(TITLE_ABOVE, bright), 0.2);
+    EXPECT_LT(open.Share(TITLE_ABOVE, bright), 0.02);
+    EXPECT_GT(open.Share(YES, red), 0.5);
+    EXPECT_GT(closed.Share(TITLE_ABOVE, bright), 0.2);
+    EXPECT_LT(closed.Share(YES, red), 0.05);
+    EXPECT_GT(again.Share(YES, red), 0.5);
+    // Quitting wrote the data blocks.
+    EXPECT_TRUE(fs::exists(session / "Korvel.Framework" / "Game.DataTutorial"));
+}
+
 // The same paths-only session on the landscape shapes from 5:3 to 20:9 and in
 // a portrait window, kept in tests/game/scene-shots/shapes/<size> to look at.
 // What the eye checks there and a test can too: the horror sky's moon stays

@@ -45,6 +45,7 @@
 #include "framework/core/StaticBus.h"
 #include "framework/core/UIPopupHelper.h"
 #include "framework/core/UIPopupRootSetter.h"
+#include "framework/ui/AnimationSequence.h"
 #include "game/GameContentTypes.h"
 #include "game/ButtonCharacter.h"
 #include "game/Character.h"
@@ -480,6 +481,11 @@ protected:
 };
 
 TEST_P(GameSceneShapeTest, EveryControlIsOnScreenReachableAndClearOfTheOthers) {
+    // The mode buttons rise into place as the home screen shows; judge them where they stop.
+    auto* entrance = Find("Canvas/Home/Screen/Entrance")->GetComponent<Korvel::Framework::AnimationSequence>();
+    ASSERT_NE(entrance, nullptr);
+    for (int i = 0; i < 600 && entrance->sequence().isPlaying(); ++i) Frames(1);
+    EXPECT_FALSE(entrance->sequence().isPlaying());
     std::vector<Control> modes;
     for (const char* name : {"Normal", "Horror", "Vesko"})
         modes.push_back(Of(name, Find(std::string("Canvas/Home/Screen/") + name)));

@@ -60,6 +60,19 @@
 //   "Name" or a number                   enums (by name where the type gives names)
 //   [ ... ]                              lists of any of these
 //   { ... }                              plain records, field by field
+//   [{"type": "Demo.Wait", ...}, ...]    a list whose entries name their own type: each
+//                                        entry is made from its "type" (registered with
+//                                        ContentRecords::Register, ContentRecord.h), then
+//                                        its other keys are its fields. A type that is
+//                                        missing, unknown or not of the list's kind is an
+//                                        error listing the kinds that fit.
+//   [{"target": {"ref": "popup"}, "call": "Close"}, ...]
+//                                        a UI event's authored calls (UiEvent.h): each names
+//                                        an object or component and one of its operations
+//                                        (registered with Operations::Register). A scene
+//                                        object's id stands for the first of its components
+//                                        that has the operation; a name none has is an error.
+//                                        Buttons take them as "onClick".
 //   A field the type does not have is an error; a field left out keeps the
 //   type's default.
 //

@@ -9,6 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/ContentRecord.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 
@@ -55,6 +56,11 @@ struct ReferenceType {
 
 // A readable C++ type name, e.g. "Engine::SceneObject".
 std::string TypeDisplayName(const std::type_info& type);
+
+// A value that binds itself in a form of its own (a list, say) rather than as a
+// record: `void BindAs(FieldVisitor&, const char* name)`.
+template <class T>
+concept SelfBinding = requires(T& t, FieldVisitor& v, const char* name) { t.BindAs(v, name); };
 
 template <class T>
 concept HasTypeName = requires {
@@ -110,6 +116,43 @@ public:
     virtual bool BeginRecord(const char* name) = 0;
     virtual void EndRecord() = 0;
 
+    // Refuses the value being read or written, at the current place: a reader
+    // reports it as a content error naming the file and path.
+    [[noreturn]] virtual void Reject(const std::string& problem);
+
+    template <SelfBinding T>
+        requires(!FieldRecord<T>)
+    void Field(const char* name, T& value) {
+        value.BindAs(*this, name);
+    }
+
+    // A list whose entries name their own type ({"type": "Dotted.Name", ...
+    // fields}); an entry is made anew when its type differs from what the
+    // slot holds. A type that is not registered, or not a T, is refused.
+    template <class T>
+        requires std::is_base_of_v<ContentRecord, T>
+    void Field(const char* name, std::vector<std::unique_ptr<T>>& values) {
+        size_t count = values.size();
+        if (!BeginList(name, count)) return;
+        values.resize(count);
+        for (auto& v : values) TypedRecord(v);
+        EndList();
+    }
+    template <class T>
+        requires std::is_base_of_v<ContentRecord, T>
+    void TypedRecord(std::unique_ptr<T>& value) {
+        if (!BeginRecord(nullptr)) return;
+        std::string type = value ? value->typeName() : "";
+        Field("type", type);
+        if (!value || type != value->typeName()) {
+            std::unique_ptr<ContentRecord> made = ContentRecords::Create(type);
+            if (!dynamic_cast<T*>(made.get())) RejectRecordType<T>(type, made != nullptr);
+            value.reset(static_cast<T*>(made.release()));
+        }
+        value->BindFields(*this);
+        EndRecord();
+    }
+
     template <class T>
     void Field(const char* name, Handle<T>& handle) {
         Object* target = handle.get();
@@ -163,6 +206,13 @@ public:
     }
 
 private:
+    template <class T>
+    [[noreturn]] void RejectRecordType(const std::string& type, bool registered) {
+        auto names = ContentRecords::NamesAccepted([](const ContentRecord* r) { return dynamic_cast<const T*>(r) != nullptr; });
+        RejectRecordType(type, registered, names);
+    }
+    [[noreturn]] void RejectRecordType(const std::string& type, bool registered, const std::vector<std::string>& names);
+
     template <class V, class F>
     void List(const char* name, V& values, F&& element) {
         size_t count = values.size();

@@ -29,6 +29,9 @@ public:
     bool activeSelf() const { return _activeSelf; }
     bool activeInHierarchy() const { return _activeInHierarchy; }
     void SetActive(bool active);
+    // SetActive(true) and SetActive(false), for authored UI events.
+    void Activate() { SetActive(true); }
+    void Deactivate() { SetActive(false); }
     bool isDestroyPending() const { return _destroyPending; }
 
     int layer() const { return _layer; }

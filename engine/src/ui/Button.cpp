@@ -19,6 +19,7 @@ bool Button::isClickable() const {
 void Button::Click() {
     if (!isClickable()) return;
     onClick.Invoke();
+    onClickAuthored.Invoke();
 }
 
 Color Button::stateTint() const {
@@ -55,6 +56,7 @@ void Button::OnPointerClick(const PointerEventData&) { Click(); }
 
 void Button::BindFields(FieldVisitor& v) {
     v.Field("interactable", _interactable);
+    v.Field("onClick", onClickAuthored);
     v.Field("feedback", feedback, FEEDBACK_NAMES);
     v.Field("tinted", tinted);
     v.Field("restTint", restTint);

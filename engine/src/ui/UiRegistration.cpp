@@ -4,6 +4,8 @@
 #include "engine/App.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/SceneObject.h"
+#include "engine/Operations.h"
+#include "engine/ui/ApplicationQuit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -36,6 +38,12 @@ void RegisterUiComponents() {
     ComponentRegistry::Register<GridLayout>();
     ComponentRegistry::Register<ScaleToFit>();
     ComponentRegistry::Register<ScreenEdgeClearance>();
+    ComponentRegistry::Register<ApplicationQuit>();
+    // What authored UI events can call on the engine's own objects.
+    Operations::Register<ApplicationQuit>("Quit", &ApplicationQuit::Quit);
+    Operations::Register<Button>("Click", &Button::Click);
+    Operations::Register<SceneObject>("Activate", &SceneObject::Activate);
+    Operations::Register<SceneObject>("Deactivate", &SceneObject::Deactivate);
     InstallUiSystem();
     // Input scripts aim at a UI element's centre on the screen; other objects
     // keep the default (their position through the camera).

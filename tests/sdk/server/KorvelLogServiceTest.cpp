@@ -410,8 +410,10 @@ TEST_F(KorvelLogServiceTest, SelfRedirectIsFollowedFiveTimesThenWaitsTheRetryDel
     for (int cycle = 0; cycle < 2; ++cycle) {
         const size_t first = static_cast<size_t>(cycle) * KorvelLog::MAX_SESSION_REDIRECTS;
         const size_t last = first + KorvelLog::MAX_SESSION_REDIRECTS - 1;
-        // Five starts back to back (a frame or two each on loopback)...
-        EXPECT_LT(sends[last] - sends[first], 1.0) << "cycle " << cycle;
+        // Five starts back to back: none of them waits the retry delay (how
+        // fast they follow each other depends on the machine's load)...
+        for (size_t k = first; k < last; ++k)
+            EXPECT_LT(sends[k + 1] - sends[k], KorvelLog::SESSION_START_RETRY_TIME) << "cycle " << cycle << ", start " << k;
         // ...then the usual wait before the next one.
         EXPECT_GE(sends[last + 1] - sends[last], KorvelLog::SESSION_START_RETRY_TIME - 1e-6) << "cycle " << cycle;
     }

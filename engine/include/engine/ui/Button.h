@@ -6,6 +6,7 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/ui/PointerEvents.h"
+#include "engine/ui/UiEvent.h"
 
 namespace Engine {
 
@@ -23,7 +24,7 @@ class UiGraphic;
 // disabledTint while it is not interactable (itself or through a canvas
 // group), restTint otherwise. A switched-off button tints nothing.
 //
-// Authored fields: "interactable", "feedback" (None, Tint),
+// Authored fields: "onClick" (calls, see UiEvent.h), "interactable", "feedback" (None, Tint),
 // "tinted" (a reference), "restTint", "pressedTint", "disabledTint".
 class Button : public Component,
                public PointerDownHandler,
@@ -47,6 +48,9 @@ class Button : public Component,
     void Click();
 
     ListenerList<> onClick;
+    // Calls authored in content ("onClick": [{"target": ..., "call": ...}]),
+    // run after the run-time listeners of onClick.
+    UiEvent onClickAuthored;
 
     Feedback feedback = Feedback::Tint;
     Handle<UiGraphic> tinted;
