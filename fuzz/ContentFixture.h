@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "engine/App.h"
 #include "engine/Animator.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Content.h"
@@ -107,12 +108,7 @@ inline void SetUpContent() {
         "children": [{"name": "Face", "components": [{"type": "Engine.ColorRect"}]}]}})");
     Engine::World::instance().Reset();
     // The same types, in the same order, as the app registers before its first scene.
-    Engine::RegisterDrawingComponents();
-    Engine::RegisterAudioLoaders();
-    Engine::RegisterAudioComponents();
-    Engine::RegisterUiComponents();
-    Engine::RegisterAnimatorComponents();
-    Engine::RegisterRigidbody2DComponents();
+    Engine::App::RegisterEngineTypes();
     RegisterGameContentTypes();
     Engine::ComponentRegistry::Register<Probe>();
     Engine::Content::Initialise(root);

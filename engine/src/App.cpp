@@ -199,6 +199,15 @@ std::optional<ScreenPoint> App::Locate(std::string_view path) {
     return DefaultLocate(o);
 }
 
+void App::RegisterEngineTypes() {
+    RegisterDrawingComponents();
+    RegisterAudioLoaders();
+    RegisterAudioComponents();
+    RegisterUiComponents();
+    RegisterAnimatorComponents();
+    RegisterRigidbody2DComponents();
+}
+
 App::App(RunOptions options) : _options(std::move(options)) {
     _afterClock = [this] {
         // Scripts count frames from 0 and seconds from 0.0 at the first frame.
@@ -369,12 +378,7 @@ int App::Main(int argc, char** argv, const std::function<void()>& registerCompon
         std::cout << AppInfo::productName() << " " << AppInfo::version() << "\n";
         return 0;
     }
-    RegisterDrawingComponents();
-    RegisterAudioLoaders();
-    RegisterAudioComponents();
-    RegisterUiComponents();
-    RegisterAnimatorComponents();
-    RegisterRigidbody2DComponents();
+    RegisterEngineTypes();
     if (registerComponents) registerComponents();
     App app(options);
     app.SetStopServices(std::move(stopServices));

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "GameSceneWorld.h"
 #include "engine/Animator.h"
 #include "engine/App.h"
 #include "engine/Content.h"
@@ -72,25 +73,7 @@ protected:
     void SetUp() override {
         _dir = fs::temp_directory_path() / ("beatstage-flick-" + std::to_string(getpid()) + "-" +
                                             std::to_string(GetParam().width));
-        fs::remove_all(_dir);
-        fs::create_directories(_dir);
-        Engine::Log::SetFileEnabled(false);
-        _oldRoot = Engine::Content::root();
-        Engine::World::instance().Reset();
-        Tween::Reset();
-        Engine::InputFeed::Reset();
-        Engine::EventSystem::ResetPointers();
-        Engine::DataFolder::SetOverride(_dir.string());
-        Engine::StoredSettings::ReloadForTests();
-        ResetStatics();
-
-        Engine::RegisterDrawingComponents();
-        Engine::RegisterAudioLoaders();
-        Engine::RegisterAudioComponents();
-        Engine::RegisterUiComponents();
-        Engine::RegisterAnimatorComponents();
-        Engine::RegisterRigidbody2DComponents();
-        RegisterGameContentTypes();
+        _oldRoot = GameSceneWorld::Begin(_dir);
 
         Engine::RunOptions options;
         options.headless = true;
@@ -122,28 +105,7 @@ protected:
         _player.reset();
         if (_app) _app->Shutdown();
         _app.reset();
-        Tween::Reset();
-        Engine::World::instance().Reset();
-        Engine::InputFeed::Reset();
-        Engine::EventSystem::ResetPointers();
-        ResetStatics();
-        Engine::DataFolder::ResetForTests();
-        Engine::Content::SetRoot(_oldRoot);
-        Engine::Log::SetFileEnabled(true);
-        fs::remove_all(_dir);
-    }
-
-    static void ResetStatics() {
-        Korvel::Framework::MonoCallback::ResetForTests();
-        Game::DataTutorial::ResetForTests();
-        Game::DataItemAds::ResetForTests();
-        GameManager::ResetForTests();
-        CharacterManager::ResetForTests();
-        Loading::ResetForTests();
-        TutorialManager::ResetForTests();
-        Korvel::KorvelConfig::ResetForTests();
-        Korvel::KorvelSdk::ResetForTests();
-        Korvel::KorvelAdsSdk::ResetForTests();
+        GameSceneWorld::End(_dir, _oldRoot);
     }
 
     // One frame of the engine loop without drawing; the script player feeds

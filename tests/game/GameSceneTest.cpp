@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "GameSceneWorld.h"
 #include "engine/App.h"
 #include "engine/Component.h"
 #include "engine/Content.h"
@@ -175,26 +176,7 @@ class GameSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         _dir = fs::temp_directory_path() / ("beatstage-game-scene-" + std::to_string(getpid()));
-        fs::remove_all(_dir);
-        fs::create_directories(_dir);
-        Engine::Log::SetFileEnabled(false);
-        _oldRoot = Engine::Content::root();
-        Engine::World::instance().Reset();
-        Tween::Reset();
-        Engine::InputFeed::Reset();
-        Engine::EventSystem::ResetPointers();
-        Engine::DataFolder::SetOverride(_dir.string());
-        Engine::StoredSettings::ReloadForTests();
-        ResetStatics();
-
-        // What the game's main() registers.
-        Engine::RegisterDrawingComponents();
-        Engine::RegisterAudioLoaders();
-        Engine::RegisterAudioComponents();
-        Engine::RegisterUiComponents();
-        Engine::RegisterAnimatorComponents();
-        Engine::RegisterRigidbody2DComponents();
-        RegisterGameContentTypes();
+        _oldRoot = GameSceneWorld::Begin(_dir);
 
         Engine::RunOptions options;
         options.headless = true;
@@ -222,28 +204,7 @@ protected:
     void TearDown() override {
         if (_app) _app->Shutdown();
         _app.reset();
-        Tween::Reset();
-        Engine::World::instance().Reset();
-        Engine::InputFeed::Reset();
-        Engine::EventSystem::ResetPointers();
-        ResetStatics();  // the run ended with the quit hooks
-        Engine::DataFolder::ResetForTests();
-        Engine::Content::SetRoot(_oldRoot);
-        Engine::Log::SetFileEnabled(true);
-        fs::remove_all(_dir);
-    }
-
-    static void ResetStatics() {
-        Korvel::Framework::MonoCallback::ResetForTests();
-        Game::DataTutorial::ResetForTests();
-        Game::DataItemAds::ResetForTests();
-        GameManager::ResetForTests();
-        CharacterManager::ResetForTests();
-        Loading::ResetForTests();
-        TutorialManager::ResetForTests();
-        Korvel::KorvelConfig::ResetForTests();
-        Korvel::KorvelSdk::ResetForTests();
-        Korvel::KorvelAdsSdk::ResetForTests();
+        GameSceneWorld::End(_dir, _oldRoot);
     }
 
     void Frames(int n) {

@@ -27,6 +27,10 @@ public:
     static int Main(int argc, char** argv, const std::function<void()>& registerComponents,
                     std::function<void()> stopServices = {});
 
+    // Makes every engine type a content file may name known (drawing, audio,
+    // UI, animators, bodies), as Main does before the program's own types.
+    static void RegisterEngineTypes();
+
     // Sets up data folder, content, backend and the first scene. Throws
     // std::runtime_error (or ContentError) with a message for the user.
     void Start();
