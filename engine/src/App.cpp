@@ -328,6 +328,9 @@ void App::Pace() {
     // On the virtual clock frames run back to back; on the real clock we honour
     // the target frame rate (vsync paces windowed runs that set none).
     if (Time::isVirtualClock()) return;
+#ifdef __EMSCRIPTEN__
+    return;  // the browser's animation frame paces the frames; sleeping would stall the page
+#endif
     int fps = Time::targetFrameRate();
     if (fps <= 0) {
         if (!_backend->isHeadless()) return;
@@ -380,6 +383,10 @@ int App::Main(int argc, char** argv, const std::function<void()>& registerCompon
     }
     RegisterEngineTypes();
     if (registerComponents) registerComponents();
+#ifdef __EMSCRIPTEN__
+    // In a browser the page owns the loop: one frame per animation frame.
+    return RunInBrowser(std::move(options), std::move(stopServices));
+#endif
     App app(options);
     app.SetStopServices(std::move(stopServices));
     try {

@@ -1,5 +1,9 @@
 #include "engine/AtomicFile.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -118,6 +122,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
         return fail(Describe("cannot replace", path, err));
     }
     SyncFolder(folder.string());
+#ifdef __EMSCRIPTEN__
+    // In a browser the data folder lives in memory and is kept in IndexedDB:
+    // the page copies it there after every save (apps/web/shell.html).
+    EM_ASM({ if (Module.persistStoredData) Module.persistStoredData(); });
+#endif
     return true;
 }
 

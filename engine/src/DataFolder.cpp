@@ -3,6 +3,10 @@
 #include "engine/AtomicFile.h"
 #include "engine/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include "web/BrowserWindow.h"
+#endif
+
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -176,7 +180,9 @@ bool OpenUrl(const std::string& url) {
         Log::Warning("refusing to open \"" + url + "\": only http, https and mailto links are opened");
         return false;
     }
-
+#ifdef __EMSCRIPTEN__
+    return Web::OpenInNewTab(url);
+#else
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -215,6 +221,7 @@ bool OpenUrl(const std::string& url) {
         }
     }).detach();
     return true;
+#endif
 }
 
 }  // namespace Engine

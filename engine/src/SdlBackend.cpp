@@ -124,6 +124,12 @@ public:
                 switch (e.window.event) {
                 case SDL_WINDOWEVENT_MINIMIZED: if (ev.pause) ev.pause(true); break;
                 case SDL_WINDOWEVENT_RESTORED: if (ev.pause) ev.pause(false); break;
+#ifdef __EMSCRIPTEN__
+                // A browser tab that goes out of sight (another tab, the phone's
+                // home screen) is the app going to the background.
+                case SDL_WINDOWEVENT_HIDDEN: if (ev.pause) ev.pause(true); break;
+                case SDL_WINDOWEVENT_SHOWN: if (ev.pause) ev.pause(false); break;
+#endif
                 case SDL_WINDOWEVENT_FOCUS_GAINED: if (ev.focus) ev.focus(true); break;
                 case SDL_WINDOWEVENT_FOCUS_LOST: if (ev.focus) ev.focus(false); break;
                 default: break;

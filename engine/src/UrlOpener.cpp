@@ -11,6 +11,10 @@
 #include "engine/Log.h"
 #include "engine/PrintableText.h"
 
+#ifdef __EMSCRIPTEN__
+#include "web/BrowserWindow.h"
+#endif
+
 namespace Engine::UrlOpener {
 
 namespace {
@@ -27,6 +31,9 @@ OpenerState& S() {
 // opener and leaves at once, so no finished opener lingers as a zombie and
 // the game never waits on the browser.
 bool StartDetached(const std::string& url) {
+#ifdef __EMSCRIPTEN__
+    return Web::OpenInNewTab(url);
+#else
     pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) {
@@ -44,6 +51,7 @@ bool StartDetached(const std::string& url) {
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+#endif
 }
 }  // namespace
 

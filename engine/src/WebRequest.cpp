@@ -1,62 +1,22 @@
 #include "engine/WebRequest.h"
 
-#include "engine/DataFolder.h"
-
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <deque>
 #include <stdexcept>
 #include <string_view>
-#include <unordered_map>
+
+#include "WebRequestAccess.h"
 
 namespace Engine {
 
-struct WebRequest::Transfer {
-    CURL* easy = nullptr;
-    curl_slist* headers = nullptr;
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    // The address of the current hop; redirects are checked against it.
-    std::string currentUrl;
-    int redirects = 0;
-    std::chrono::steady_clock::time_point deadline;
-    bool bodyTooLarge = false;
-
-    Transfer() = default;
-    Transfer(const Transfer&) = delete;
-    Transfer& operator=(const Transfer&) = delete;
-    ~Transfer() {
-        // Callers detach the handle from the multi first; cleanup would do it
-        // anyway, but relying on that hides ordering bugs.
-        if (easy != nullptr) curl_easy_cleanup(easy);
-        curl_slist_free_all(headers);
-    }
-};
-
 namespace {
 
-const char* const ABORTED = "aborted";
-
-// The frame loop's view of every transfer. Requests on the network and
-// requests whose callbacks are still owed are held here, which is what keeps
+// Requests whose callbacks are still owed. Held here, which is what keeps
 // them alive after their callers let go.
-struct PumpState {
-    bool curlReady = false;
-    CURLM* multi = nullptr;
-    std::unordered_map<CURL*, std::shared_ptr<WebRequest>> active;
-    std::deque<std::shared_ptr<WebRequest>> completed;
-
-    PumpState() = default;
-    PumpState(const PumpState&) = delete;
-    PumpState& operator=(const PumpState&) = delete;
-    ~PumpState();
-};
-
-PumpState& State() {
-    static PumpState state;
-    return state;
+std::deque<std::shared_ptr<WebRequest>>& Completed() {
+    static std::deque<std::shared_ptr<WebRequest>> completed;
+    return completed;
 }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
@@ -76,325 +36,54 @@ bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
-bool IsRedirectStatus(long status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
+}  // namespace
 
 std::string BodyTooLargeMessage(size_t limit) {
     return "answer larger than the limit of " + std::to_string(limit) + " bytes";
 }
 
-std::string TrimmedCurlMessage(const char* buffer, CURLcode code) {
-    std::string message = buffer[0] != '\0' ? buffer : curl_easy_strerror(code);
-    while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back()))) message.pop_back();
-    return message;
+void WebRequestAccess::QueueCompletion(WebRequest& request) {
+    if (request._completionQueued) return;
+    request._completionQueued = true;
+    Completed().push_back(request.shared_from_this());
 }
 
-}  // namespace
-
-// Gives the curl callbacks and the pump access to a request's private state
-// without exposing setters in the public header.
-struct WebRequestAccess {
-    static size_t OnBody(char* data, size_t size, size_t count, void* user) {
-        auto* request = static_cast<WebRequest*>(user);
-        const size_t bytes = size * count;
-        std::string& text = request->_text;
-        if (bytes > request->_maxBodyBytes - text.size()) {
-            // Any count other than `bytes` makes curl abort the transfer.
-            request->_transfer->bodyTooLarge = true;
-            return 0;
-        }
-        // Grown by hand so the buffer itself never passes the limit: reserve()
-        // on a filled string may round up to twice its capacity, on a fresh
-        // one it takes the size asked for.
-        const size_t needed = text.size() + bytes;
-        if (needed > text.capacity()) {
-            std::string grown;
-            grown.reserve(std::min(std::max(needed, text.capacity() * 2), request->_maxBodyBytes));
-            grown.append(text);
-            text.swap(grown);
-        }
-        text.append(data, bytes);
-        return bytes;
-    }
-
-    static int OnProgress(void* user, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t, curl_off_t) {
-        auto* request = static_cast<WebRequest*>(user);
-        request->_bytesExpected = static_cast<double>(downloadTotal);
-        request->_bytesReceived = static_cast<double>(downloadNow);
-        return 0;
-    }
-
-    static void QueueCompletion(WebRequest& request) {
-        if (request._completionQueued) return;
-        request._completionQueued = true;
-        State().completed.push_back(request.shared_from_this());
-    }
-
-    static void Fail(WebRequest& request, std::string message) {
-        request._result = WebResult::ConnectionError;
-        request._error = std::move(message);
-        QueueCompletion(request);
-    }
-
-    // Takes the request off the network; the caller decides the outcome.
-    static std::shared_ptr<WebRequest> Detach(PumpState& state, WebRequest& request) {
-        std::shared_ptr<WebRequest> holder;
-        if (request._transfer == nullptr) return holder;
-        CURL* easy = request._transfer->easy;
-        if (auto found = state.active.find(easy); found != state.active.end()) {
-            holder = std::move(found->second);
-            state.active.erase(found);
-        }
-        if (state.multi != nullptr && easy != nullptr) curl_multi_remove_handle(state.multi, easy);
-        request._transfer.reset();
-        return holder;
-    }
-
-    // Sends the transfer on to the next hop; false (with `failure` set) when
-    // the hop is refused or cannot be made.
-    static bool FollowRedirect(PumpState& state, WebRequest& request, const std::string& next, std::string& failure) {
-        WebRequest::Transfer& transfer = *request._transfer;
-        if (transfer.redirects >= WebRequest::MAX_REDIRECTS) {
-            failure = "more than " + std::to_string(WebRequest::MAX_REDIRECTS) + " redirects";
-            return false;
-        }
-        failure = RedirectRefusal(transfer.currentUrl, next);
-        if (!failure.empty()) return false;
-        long remainingMs = 0;
-        if (request._timeoutSeconds > 0) {
-            const auto left = transfer.deadline - std::chrono::steady_clock::now();
-            remainingMs = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count());
-            if (remainingMs <= 0) {
-                failure = "timed out after " + std::to_string(request._timeoutSeconds) + " seconds";
-                return false;
-            }
-        }
-        CURL* easy = transfer.easy;
-        curl_multi_remove_handle(state.multi, easy);
-        ++transfer.redirects;
-        transfer.currentUrl = next;
-        transfer.errorBuffer[0] = '\0';
-        // The redirect's own body is not the answer.
-        request._text.clear();
-        request._bytesExpected = 0;
-        request._bytesReceived = 0;
-        CURLcode code = curl_easy_setopt(easy, CURLOPT_URL, transfer.currentUrl.c_str());
-        if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, remainingMs);
-        if (code != CURLE_OK) {
-            failure = curl_easy_strerror(code);
-            return false;
-        }
-        const CURLMcode added = curl_multi_add_handle(state.multi, easy);
-        if (added != CURLM_OK) {
-            failure = curl_multi_strerror(added);
-            return false;
-        }
-        return true;
-    }
-
-    static void Finish(CURL* easy, CURLcode code) {
-        auto& state = State();
-        auto found = state.active.find(easy);
-        if (found == state.active.end()) return;
-        std::shared_ptr<WebRequest> request = found->second;
-
-        long status = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-        request->_responseCode = status;
-        char* location = nullptr;
-        if (code == CURLE_OK && IsRedirectStatus(status) &&
-            curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location != nullptr) {
-            // Owned by the handle and gone once it moves on: copied first.
-            const std::string next = location;
-            std::string failure;
-            if (FollowRedirect(state, *request, next, failure)) return;
-            Detach(state, *request);
-            Fail(*request, "redirect to " + next + " not followed: " + failure);
-            return;
-        }
-        if (request->_transfer->bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-            request->_result = WebResult::ConnectionError;
-            request->_error = BodyTooLargeMessage(request->_maxBodyBytes);
-        } else if (code != CURLE_OK) {
-            request->_result = WebResult::ConnectionError;
-            request->_error = TrimmedCurlMessage(request->_transfer->errorBuffer, code);
-        } else if (status >= 400) {
-            // curl treats any complete response as a success; an error status
-            // is the server's answer, so its body stays readable.
-            request->_result = WebResult::ProtocolError;
-            request->_error = "HTTP " + std::to_string(status);
-        } else {
-            request->_result = WebResult::Success;
-        }
-        Detach(state, *request);
-        QueueCompletion(*request);
-    }
-
-    static bool EnsureCurl(std::string& failure) {
-        auto& state = State();
-        if (!state.curlReady) {
-            const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
-            if (code != CURLE_OK) {
-                failure = curl_easy_strerror(code);
-                return false;
-            }
-            state.curlReady = true;
-        }
-        if (state.multi == nullptr) {
-            state.multi = curl_multi_init();
-            if (state.multi == nullptr) {
-                failure = "could not create the transfer pool";
-                return false;
-            }
-        }
-        return true;
-    }
-
-    // Returns an empty string once the transfer is on the network, or why not.
-    static std::string Start(WebRequest& request) {
-        std::string failure;
-        if (!EnsureCurl(failure)) return failure;
-
-        auto transfer = std::make_unique<WebRequest::Transfer>();
-        transfer->easy = curl_easy_init();
-        if (transfer->easy == nullptr) return "could not create a transfer";
-        CURL* easy = transfer->easy;
-
-        for (const auto& [name, value] : request._headers) {
-            const std::string line = value.empty() ? name + ";" : name + ": " + value;
-            curl_slist* grown = curl_slist_append(transfer->headers, line.c_str());
-            if (grown == nullptr) return "out of memory";
-            transfer->headers = grown;
-        }
-
-        CURLcode code = CURLE_OK;
-        auto set = [&](CURLoption option, auto value) {
-            if (code == CURLE_OK) code = curl_easy_setopt(easy, option, value);
-        };
-        set(CURLOPT_ERRORBUFFER, transfer->errorBuffer);
-        set(CURLOPT_URL, request._url.c_str());
-        set(CURLOPT_HTTPGET, 1L);
-        // Only web protocols: a URL from a server or a save file must not be
-        // able to read local files or reach other services through redirects.
-        set(CURLOPT_PROTOCOLS_STR, "http,https");
-        // Redirects are followed here, hop by hop, so that each one can be
-        // checked (FollowRedirect).
-        set(CURLOPT_FOLLOWLOCATION, 0L);
-        set(CURLOPT_TIMEOUT, static_cast<long>(request._timeoutSeconds));
-        // Refuses an announced length at once; OnBody enforces the cap on
-        // what actually arrives, compressed or chunked answers included.
-        set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request._maxBodyBytes));
-        set(CURLOPT_NOSIGNAL, 1L);
-        set(CURLOPT_ACCEPT_ENCODING, "");
-        // libcurl copies the string. Without an identity no user agent is sent.
-        if (!AppInfo::productName().empty())
-            set(CURLOPT_USERAGENT, (AppInfo::productName() + "/" + AppInfo::version()).c_str());
-        set(CURLOPT_WRITEFUNCTION, &WebRequestAccess::OnBody);
-        set(CURLOPT_WRITEDATA, static_cast<void*>(&request));
-        set(CURLOPT_XFERINFOFUNCTION, &WebRequestAccess::OnProgress);
-        set(CURLOPT_XFERINFODATA, static_cast<void*>(&request));
-        set(CURLOPT_NOPROGRESS, 0L);
-        if (transfer->headers != nullptr) set(CURLOPT_HTTPHEADER, transfer->headers);
-        if (code != CURLE_OK) return curl_easy_strerror(code);
-
-        auto& state = State();
-        const CURLMcode added = curl_multi_add_handle(state.multi, easy);
-        if (added != CURLM_OK) return curl_multi_strerror(added);
-        transfer->currentUrl = request._url;
-        transfer->deadline = std::chrono::steady_clock::now() + std::chrono::seconds(request._timeoutSeconds);
-        request._transfer = std::move(transfer);
-        state.active.emplace(easy, request.shared_from_this());
-        return {};
-    }
-
-    static void DeliverCompletions() {
-        auto& state = State();
-        // One at a time from the front: a callback may start requests, abort
-        // others or even pump again, all of which touch this queue.
-        while (!state.completed.empty()) {
-            std::shared_ptr<WebRequest> request = std::move(state.completed.front());
-            state.completed.pop_front();
-            request->_completionQueued = false;
-            // Moved out so each runs once, and so callbacks that capture the
-            // request do not keep it alive forever.
-            auto callbacks = std::move(request->_callbacks);
-            request->_callbacks.clear();
-            for (auto& callback : callbacks) callback(*request);
-        }
-    }
-
-    static void AbortAll(PumpState& state) {
-        while (!state.active.empty()) {
-            std::shared_ptr<WebRequest> request = state.active.begin()->second;
-            Detach(state, *request);
-            request->_result = WebResult::ConnectionError;
-            request->_error = ABORTED;
-            request->_callbacks.clear();
-        }
-        for (auto& request : state.completed) {
-            request->_completionQueued = false;
-            request->_callbacks.clear();
-        }
-        state.completed.clear();
-    }
-
-    // Takes the state explicitly: it also runs from the state's own destructor.
-    static void Shutdown(PumpState& state) {
-        AbortAll(state);
-        if (state.multi != nullptr) {
-            curl_multi_cleanup(state.multi);
-            state.multi = nullptr;
-        }
-        if (state.curlReady) {
-            curl_global_cleanup();
-            state.curlReady = false;
-        }
-    }
-
-    static void Pump() {
-        auto& state = State();
-        if (state.multi != nullptr && !state.active.empty()) {
-            int running = 0;
-            const CURLMcode performed = curl_multi_perform(state.multi, &running);
-            if (performed != CURLM_OK) {
-                // The pool itself is broken; nothing in it can finish.
-                while (!state.active.empty()) {
-                    std::shared_ptr<WebRequest> request = state.active.begin()->second;
-                    Detach(state, *request);
-                    Fail(*request, curl_multi_strerror(performed));
-                }
-            }
-            int left = 0;
-            while (CURLMsg* message = curl_multi_info_read(state.multi, &left)) {
-                if (message->msg != CURLMSG_DONE) continue;
-                // The message dies with its handle, so copy it before finishing.
-                CURL* easy = message->easy_handle;
-                const CURLcode code = message->data.result;
-                Finish(easy, code);
-            }
-        }
-        DeliverCompletions();
-    }
-};
-
-namespace {
-
-PumpState::~PumpState() {
-    // Static teardown at exit: leave curl tidy even if the app never called
-    // WebRequests::Shutdown().
-    if (multi != nullptr || curlReady || !active.empty()) WebRequestAccess::Shutdown(*this);
+void WebRequestAccess::Fail(WebRequest& request, std::string message) {
+    request._result = WebResult::ConnectionError;
+    request._error = std::move(message);
+    QueueCompletion(request);
 }
 
-}  // namespace
+void WebRequestAccess::DeliverCompletions() {
+    auto& completed = Completed();
+    // One at a time from the front: a callback may start requests, abort
+    // others or even pump again, all of which touch this queue.
+    while (!completed.empty()) {
+        std::shared_ptr<WebRequest> request = std::move(completed.front());
+        completed.pop_front();
+        request->_completionQueued = false;
+        // Moved out so each runs once, and so callbacks that capture the
+        // request do not keep it alive forever.
+        auto callbacks = std::move(request->_callbacks);
+        request->_callbacks.clear();
+        for (auto& callback : callbacks) callback(*request);
+    }
+}
+
+void WebRequestAccess::DropCompletions() {
+    for (auto& request : Completed()) {
+        request->_completionQueued = false;
+        request->_callbacks.clear();
+    }
+    Completed().clear();
+}
 
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
     return std::make_shared<WebRequest>(PrivateTag{}, std::move(url));
 }
 
-WebRequest::WebRequest(PrivateTag, std::string url) : _url(std::move(url)) {}
-
-WebRequest::~WebRequest() = default;
+// The constructor and destructor live with the transport, which alone knows
+// what a Transfer holds.
 
 void WebRequest::SetRequestHeader(std::string name, std::string value) {
     if (_sent || isDone()) throw std::logic_error("WebRequest: headers must be set before Send (" + _url + ")");
@@ -437,8 +126,8 @@ WebRequest& WebRequest::Send() {
 void WebRequest::Abort() {
     if (isDone()) return;
     // Hold on to ourselves: the pump's reference may be the last one.
-    std::shared_ptr<WebRequest> holder = WebRequestAccess::Detach(State(), *this);
-    WebRequestAccess::Fail(*this, ABORTED);
+    std::shared_ptr<WebRequest> holder = WebRequestAccess::Detach(*this);
+    WebRequestAccess::Fail(*this, WEB_REQUEST_ABORTED);
 }
 
 bool WebRequest::isDone() const { return _result != WebResult::InProgress; }
@@ -464,11 +153,17 @@ std::string RedirectRefusal(std::string_view fromUrl, std::string_view toUrl) {
 
 namespace WebRequests {
 
-void Pump() { WebRequestAccess::Pump(); }
+void Pump() {
+    WebRequestAccess::PumpTransfers();
+    WebRequestAccess::DeliverCompletions();
+}
 
-size_t activeCount() { return State().active.size(); }
+size_t activeCount() { return WebRequestAccess::ActiveTransfers(); }
 
-void Shutdown() { WebRequestAccess::Shutdown(State()); }
+void Shutdown() {
+    WebRequestAccess::ShutdownTransfers();
+    WebRequestAccess::DropCompletions();
+}
 
 }  // namespace WebRequests
 

@@ -112,7 +112,17 @@ void DrainMainQueue() {
 
 namespace Detail {
 
-void PostToWorker(std::function<void()> job) { TheWorker().Post(std::move(job)); }
+void PostToWorker(std::function<void()> job) {
+#ifdef __EMSCRIPTEN__
+    // A browser page without shared memory has no threads: the work runs on
+    // the main thread at the start of the next frame, which keeps it
+    // asynchronous for the caller.
+    EnsureMainThreadPump();
+    PostToMainThread([job = std::move(job)] { RunGuarded(job, "stand-in worker"); });
+#else
+    TheWorker().Post(std::move(job));
+#endif
+}
 
 void PostToMainThread(std::function<void()> job) {
     std::lock_guard lock(TheMainQueue().mutex);

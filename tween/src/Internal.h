@@ -37,7 +37,7 @@ using Callback = std::shared_ptr<const std::function<void()>>;
 // still holds a callback. Main thread only, like the rest of the package.
 class CallbackBlocks {
 public:
-    constexpr CallbackBlocks() = default;
+    CallbackBlocks() = default;
     CallbackBlocks(const CallbackBlocks&) = delete;
     CallbackBlocks& operator=(const CallbackBlocks&) = delete;
     ~CallbackBlocks() { Release(); }

@@ -26,8 +26,14 @@ void Recycle(Node& n) {
 }  // namespace
 
 // Constant-initialised (empty vectors, zeros), so it exists before any static
-// initialiser can make a tween.
+// initialiser can make a tween. A libc++ older than 15 (the WebAssembly
+// toolchain's) cannot make vectors at compile time; there it is initialised
+// with its file, before main, and nothing makes a tween before main.
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 15000
+Table Table::s_instance;
+#else
 constinit Table Table::s_instance;
+#endif
 
 void Table::EnsureRegistered() {
     if (_registered) return;

@@ -54,6 +54,10 @@ public:
     static std::optional<ScreenPoint> Locate(std::string_view path);
 
 private:
+#ifdef __EMSCRIPTEN__
+    // Starts the app and hands its frames to the browser (engine/src/web/).
+    static int RunInBrowser(RunOptions options, std::function<void()> stopServices);
+#endif
     void Draw();
     void Pace();
 

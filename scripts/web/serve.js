@@ -1,0 +1,57 @@
+// A static file server for the web build: node serve.js FOLDER [PORT] [HOST].
+// Only files inside FOLDER are served; .wasm goes out as application/wasm
+// so the browser can compile it while it downloads.
+'use strict';
+const http = require('http');
+const fs = require('fs');
+const path = require('path');
+const os = require('os');
+
+const root = path.resolve(process.argv[2] || '.');
+const port = Number(process.argv[3] || 8080);
+const host = process.argv[4] || '127.0.0.1';
+const TYPES = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream', '.json': 'application/json', '.png': 'image/png',
+};
+
+const server = http.createServer((request, response) => {
+  let name;
+  try {
+    name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+  } catch (e) {
+    response.writeHead(400).end();
+    return;
+  }
+  if (name.endsWith('/')) name += 'index.html';
+  const file = path.resolve(root, '.' + name);
+  if (file !== root && !file.startsWith(root + path.sep)) {
+    response.writeHead(403).end();
+    return;
+  }
+  fs.stat(file, (error, stat) => {
+    if (error || !stat.isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {
+      'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+      'Content-Length': stat.size,
+      'Cache-Control': 'no-cache',
+    });
+    if (request.method === 'HEAD') response.end();
+    else fs.createReadStream(file).pipe(response);
+  });
+});
+
+server.listen(port, host, () => {
+  const actual = server.address().port;
+  // The first line says where: the tests read the port from it.
+  console.log(`serving ${root} on http://${host}:${actual}/`);
+  if (host === '0.0.0.0') {
+    for (const list of Object.values(os.networkInterfaces()))
+      for (const a of list || [])
+        if (a.family === 'IPv4' && !a.internal) console.log(`  from a phone on the same network: http://${a.address}:${actual}/`);
+  }
+});
+module.exports = server;
