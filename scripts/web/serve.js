@@ -7,15 +7,15 @@ const fs = require('fs');
 const path = require('path');
 const os = require('os');
 
-const root = path.resolve(process.argv[2] || '.');
-const port = Number(process.argv[3] || 8080);
-const host = process.argv[4] || '127.0.0.1';
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.json': 'application/json', '.png': 'image/png',
 };
 
-const server = http.createServer((request, response) => {
+// Starts serving `folder`; the server is listening once `ready` resolves.
+function serve(folder, port, host) {
+  const root = path.resolve(folder);
+  const server = http.createServer((request, response) => {
   let name;
   try {
     name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
@@ -44,14 +44,21 @@ const server = http.createServer((request, response) => {
   });
 });
 
-server.listen(port, host, () => {
-  const actual = server.address().port;
-  // The first line says where: the tests read the port from it.
-  console.log(`serving ${root} on http://${host}:${actual}/`);
-  if (host === '0.0.0.0') {
-    for (const list of Object.values(os.networkInterfaces()))
-      for (const a of list || [])
-        if (a.family === 'IPv4' && !a.internal) console.log(`  from a phone on the same network: http://${a.address}:${actual}/`);
-  }
-});
-module.exports = server;
+  server.ready = new Promise((resolve) => server.listen(port, host, resolve));
+  return server;
+}
+
+if (require.main === module) {
+  const host = process.argv[4] || '127.0.0.1';
+  const server = serve(process.argv[2] || '.', Number(process.argv[3] || 8080), host);
+  server.ready.then(() => {
+    const actual = server.address().port;
+    console.log(`serving ${path.resolve(process.argv[2] || '.')} on http://${host}:${actual}/`);
+    if (host === '0.0.0.0') {
+      for (const list of Object.values(os.networkInterfaces()))
+        for (const a of list || [])
+          if (a.family === 'IPv4' && !a.internal) console.log(`  from a phone on the same network: http://${a.address}:${actual}/`);
+    }
+  });
+}
+module.exports = serve;
