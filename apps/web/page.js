@@ -48,6 +48,7 @@ Module['preRun'].push(function () {
       if (again) { again = false; Module['persistStoredData'](); }
     });
   };
+  Module['storedDataIdle'] = function () { return !writing; };
 })();
 
 // Browsers start sound only after a user's gesture: the first touch, click

@@ -191,6 +191,8 @@ bool ReportUnsavedFiles() {
 
 void App::SetLocator(Locator locator) { LocatorRef() = std::move(locator); }
 
+SceneObject* App::Find(std::string_view path) { return FindByPath(path); }
+
 std::optional<ScreenPoint> App::Locate(std::string_view path) {
     SceneObject* o = FindByPath(path);
     if (!o) return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -155,6 +156,9 @@ public:
                 // Finger ids from the platform start anywhere; ours start at 1 (0 is the mouse).
                 int id = static_cast<int>(static_cast<uint64_t>(e.tfinger.fingerId) % 1000000u) + 1;
                 ScreenPoint at{e.tfinger.x * width(), e.tfinger.y * height()};
+#ifdef __EMSCRIPTEN__
+                if (FeedFirstFingerAsPointer(e, at)) break;
+#endif
                 if (e.type == SDL_FINGERDOWN) InputFeed::TouchDown(id, at);
                 else if (e.type == SDL_FINGERMOTION) InputFeed::TouchMove(id, at);
                 else InputFeed::TouchUp(id, at);
@@ -170,6 +174,24 @@ public:
     }
 
 private:
+#ifdef __EMSCRIPTEN__
+    // A phone's browser has no mouse: its first finger is the pointer, as a
+    // phone's own apps see it (a drag follows it), and only further fingers
+    // are touches of their own. True when `e` was that finger's.
+    bool FeedFirstFingerAsPointer(const SDL_Event& e, ScreenPoint at) {
+        if (e.type == SDL_FINGERDOWN && !_pointerFinger) _pointerFinger = e.tfinger.fingerId;
+        if (!_pointerFinger || *_pointerFinger != e.tfinger.fingerId) return false;
+        InputFeed::MovePointer(at);
+        if (e.type == SDL_FINGERDOWN) {
+            InputFeed::PressPointer(0);
+        } else if (e.type == SDL_FINGERUP) {
+            InputFeed::ReleasePointer(0);
+            _pointerFinger.reset();
+        }
+        return true;
+    }
+    std::optional<SDL_FingerID> _pointerFinger;
+#endif
     // Window coordinates can differ from renderer pixels on high-density screens.
     ScreenPoint ToPixels(int x, int y) const {
         int ww = 1, wh = 1;

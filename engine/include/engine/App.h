@@ -52,6 +52,8 @@ public:
     using Locator = std::function<std::optional<ScreenPoint>(SceneObject*)>;
     static void SetLocator(Locator locator);
     static std::optional<ScreenPoint> Locate(std::string_view path);
+    // The scene object at such a path, or null.
+    static SceneObject* Find(std::string_view path);
 
 private:
 #ifdef __EMSCRIPTEN__

@@ -10,6 +10,7 @@
 
 #include "engine/App.h"
 #include "engine/Log.h"
+#include "engine/SceneObject.h"
 
 namespace Engine {
 
@@ -64,4 +65,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* beatstage_locate(const char* path) {
     if (path == nullptr) return answer.c_str();
     if (auto at = Engine::App::Locate(path)) answer = std::to_string(at->x) + " " + std::to_string(at->y);
     return answer.c_str();
+}
+
+// For the page's tests: 1 when the object at `path` is active in its scene,
+// 0 when it is inactive, -1 when there is none.
+extern "C" EMSCRIPTEN_KEEPALIVE int beatstage_active(const char* path) {
+    if (path == nullptr) return -1;
+    Engine::SceneObject* found = Engine::App::Find(path);
+    if (found == nullptr) return -1;
+    return found->activeInHierarchy() ? 1 : 0;
 }

@@ -1,0 +1,133 @@
+// The web build played in headless chromium as a phone would play it:
+// 915 x 412 CSS pixels, landscape, touch only. It follows the first-play
+// script's steps (Normal, a drop, a second sound, mute, reset, back, Horror),
+// checks what the screenshots show, that the stored data survives a reload
+// (the tutorial hand does not come back) and that the console shows no
+// errors.
+//
+// node tests/web/first-play.js BUILD_WEB [OUT]   (scripts/web.sh test runs it)
+// Screenshots go to OUT (default: BUILD_WEB/../web-test). Exit 0 when every
+// check passed, 1 otherwise, 77 when there is no web build to test.
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const serve = require('../../scripts/web/serve.js');
+const png = require('./png.js');
+const web = require('./page.js');
+
+const SKIPPED = 77;
+const buildDir = path.resolve(process.argv[2] || path.join(__dirname, '../../build/web'));
+const outDir = path.resolve(process.argv[3] || path.join(buildDir, '../web-test'));
+
+const TRAY = 'Canvas/Gameplay/Screen/Tray/Content/TrayButton';
+const PERFORMER = 'Canvas/Stage/Performers/Performer ';
+
+const failures = [];
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures.push(what);
+}
+
+async function main() {
+  if (!fs.existsSync(path.join(buildDir, 'index.wasm'))) {
+    console.log(`skipped: no web build in ${buildDir} (scripts/web.sh builds one)`);
+    return SKIPPED;
+  }
+  fs.mkdirSync(outDir, { recursive: true });
+  const server = serve(buildDir, 0, '127.0.0.1');
+  await server.ready;
+  const url = `http://127.0.0.1:${server.address().port}/index.html?seed=7`;
+  // A fresh profile: nothing stored from an earlier run.
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'beatstage-web-'));
+  const browser = await web.launch(profile);
+  try {
+    const page = await browser.newPage();
+    const game = web.attach(page, outDir);
+    await page.setViewport({ width: 915, height: 412, hasTouch: true, isMobile: true, deviceScaleFactor: 1 });
+    await page.goto(url);
+    await game.waitFor(() => game.active('Canvas/Home/Screen/Normal'), 'the home screen', 60000);
+    await game.frames(20);
+    const home = await game.shot('home');
+    const title = png.region(home, 915 / 2, 412 * 0.2, 120);
+    check(title.spread > 20, `the home screen is drawn (contrast ${title.spread.toFixed(1)})`);
+    check((await game.audioState()) !== 'running', 'sound waits for the first gesture');
+
+    await game.tap('Canvas/Home/Screen/Normal');
+    await game.waitFor(() => game.active(`${TRAY}[2]`), 'the tray', 20000);
+    await game.frames(30);
+    check(await game.waitFor(async () => (await game.audioState()) === 'running', null, 5000),
+          'the first tap starts the sound');
+    check(await game.active('Canvas/Gameplay/Screen/Hand'), 'a first-time player sees the tutorial hand');
+    await game.waitFor(() => game.idle(), null, 5000);
+    const stage = await game.shot('stage');
+    const button = await game.locate(`${TRAY}[2]`);
+    const body5 = await game.locate(`${PERFORMER}5/Body`);
+
+    // Brown, the tray's second sound, onto the fifth performer.
+    await game.drag(`${TRAY}[2]`, `${PERFORMER}5/Hit`);
+    await game.frames(20);
+    const first = await game.shot('first-sound');
+    const before = png.region(stage, button.x, button.y, 12), after = png.region(first, button.x, button.y, 12);
+    check(after.saturation < before.saturation * 0.6,
+          `the sound's tray button is greyed (saturation ${before.saturation.toFixed(0)} -> ${after.saturation.toFixed(0)})`);
+    const skin = png.difference(stage, first, body5.x, body5.y, 25);
+    check(skin > 6, `the performer takes the sound's skin (change ${skin.toFixed(1)})`);
+    check(!(await game.active('Canvas/Gameplay/Screen/Hand')), 'pressing the tray ends the tutorial');
+
+    // A second sound mid-beat, then mute the first performer.
+    await game.drag(`${TRAY}[3]`, `${PERFORMER}2/Hit`);
+    await game.frames(10);
+    const mute = `${PERFORMER}5/Panel/Root/Sound`;
+    check(await game.active(mute), "the performer's panel shows");
+    await game.tap(mute);
+    await game.frames(60);
+    await game.shot('second-sound');
+
+    await game.tap('Canvas/Gameplay/Screen/Reset');
+    await game.frames(60);
+    await game.shot('after-reset');
+    await game.tap('Canvas/Gameplay/Screen/Back');
+    await game.waitFor(() => game.active('Canvas/Home/Screen/Horror'), 'the home screen again', 10000);
+    await game.frames(20);
+    await game.tap('Canvas/Home/Screen/Horror');
+    await game.waitFor(() => game.active(`${TRAY}[1]`), 'the horror tray', 20000);
+    await game.frames(20);
+    const horrorStage = await game.shot('horror-stage');
+    const body4 = await game.locate(`${PERFORMER}4/Body`);
+    await game.drag(`${TRAY}[1]`, `${PERFORMER}4/Hit`);
+    await game.frames(20);
+    const horror = await game.shot('horror');
+    const horrorSkin = png.difference(horrorStage, horror, body4.x, body4.y, 25);
+    check(horrorSkin > 6, `a horror sound dresses its performer (change ${horrorSkin.toFixed(1)})`);
+    const frameCost = await game.frameCost();
+    console.log(`frames ${frameCost.frames}, mean ${frameCost.meanMs.toFixed(2)} ms, worst ${frameCost.worstMs.toFixed(1)} ms`);
+
+    // The tutorial's end was saved at once; after a reload it stays ended.
+    check(await game.waitFor(() => game.storedWrites(), null, 5000), 'the stored data reaches IndexedDB');
+    await game.waitFor(() => game.idle(), null, 5000);
+    await page.reload();
+    await game.waitFor(() => game.active('Canvas/Home/Screen/Normal'), 'the home screen after a reload', 60000);
+    await game.frames(20);
+    await game.tap('Canvas/Home/Screen/Normal');
+    await game.waitFor(() => game.active(`${TRAY}[2]`), 'the tray after a reload', 20000);
+    await game.frames(40);
+    check(!(await game.active('Canvas/Gameplay/Screen/Hand')), 'after a reload the tutorial hand stays away');
+    await game.shot('after-reload');
+
+    const errors = game.errors();
+    check(errors.length === 0, `no errors in the console${errors.length ? ':\n  ' + errors.join('\n  ') : ''}`);
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  console.log(failures.length ? `${failures.length} check(s) failed` : 'all checks passed');
+  console.log(`screenshots in ${outDir}`);
+  return failures.length ? 1 : 0;
+}
+
+main().then((code) => process.exit(code), (error) => {
+  console.error(error);
+  process.exit(1);
+});
