@@ -16,7 +16,7 @@ function launch(profile) {
     userDataDir: profile,
     // Root in a container needs --no-sandbox; WebGL runs on the CPU here.
     // Sound only after a gesture, as on a phone.
-    args: ['--no-sandbox', '--autoplay-policy=user-gesture-required', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+    args: ['--no-sandbox', '--autoplay-policy=document-user-activation-required', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
            '--no-first-run', '--no-default-browser-check'],
   });
 }
@@ -24,7 +24,8 @@ function launch(profile) {
 // The game's local stand-in services are not running in the tests; the
 // browser reports each refused connection to them as a console error.
 function isAbsentService(text, url) {
-  return /ERR_CONNECTION_REFUSED/.test(text) && /(^|\/\/)127\.0\.0\.1:87\d\d\//.test(url || text.replace(/^.*'(ws:[^']*)'.*$/, '$1'));
+  const service = /(ws|http):\/\/127\.0\.0\.1:87\d\d\//;
+  return /ERR_CONNECTION_REFUSED/.test(text) && (service.test(text) || service.test(url || ''));
 }
 
 function attach(page, outDir) {
@@ -100,6 +101,7 @@ function attach(page, outDir) {
       fs.writeFileSync(path.join(outDir, `${name}.png`), buffer);
       return png.decode(Buffer.from(buffer));
     },
+    suspendAudio: () => page.evaluate(() => Module.SDL2.audioContext.suspend()),
     audioState: () => page.evaluate(() => (window.Module && Module.audioState ? Module.audioState() : 'none')),
     storedWrites: () => page.evaluate(() => (window.Module && Module.storedDataWrites) || 0),
     idle: () => page.evaluate(() => !!(window.Module && Module.storedDataIdle && Module.storedDataIdle())),
