@@ -21,6 +21,10 @@ JOBS=${WEB_JOBS:-3}
 # Ogg Vorbis quality (-1..10): 3 keeps the mix clean at about a tenth of the WAV size.
 OGG_QUALITY=${WEB_OGG_QUALITY:-3}
 
+# emscripten's JavaScript tools use Debian's node modules (node-acorn); a
+# Node.js from elsewhere does not look there by itself.
+export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+
 command_name=${1:-build}
 case "$command_name" in
   build|serve|test|bench) ;;
@@ -86,13 +90,17 @@ build_page() {
   emcmake cmake -S "$ROOT" -B "$BUILD/web-wasm" -DCMAKE_BUILD_TYPE=Release \
     -DBEATSTAGE_WEB_CONTENT="$BUILD/web-content" -DBEATSTAGE_WEB_OUT="$OUT" >/dev/null
   cmake --build "$BUILD/web-wasm" -j"$JOBS"
-  local total=0 size file
+  # What a server that compresses sends; scripts/web/serve.js serves these.
+  local file
+  for file in index.js index.wasm index.data; do gzip -9 -n -k -f "$OUT/$file"; done
+  local total=0 packed=0 size gz
   for file in index.html index.js index.wasm index.data; do
     size=$(stat -c %s "$OUT/$file")
-    total=$((total + size))
-    awk -v f="$file" -v s="$size" 'BEGIN { printf "web: %-11s %8.2f MB\n", f, s / 1048576 }'
+    gz=$(stat -c %s "$OUT/$file.gz" 2>/dev/null || echo "$size")
+    total=$((total + size)); packed=$((packed + gz))
+    awk -v f="$file" -v s="$size" -v g="$gz" 'BEGIN { printf "web: %-11s %6.2f MB (%5.2f MB gzip)\n", f, s / 1e6, g / 1e6 }'
   done
-  awk -v s="$total" 'BEGIN { printf "web: download    %8.2f MB in build/web/\n", s / 1048576 }'
+  awk -v s="$total" -v g="$packed" 'BEGIN { printf "web: download    %6.2f MB (%5.2f MB gzip) in build/web/\n", s / 1e6, g / 1e6 }'
 }
 
 case "$command_name" in
@@ -103,9 +111,9 @@ case "$command_name" in
   test)
     build_page
     install_npm
-    NODE_PATH="$BUILD/web-npm/node_modules" node "$ROOT/tests/web/first-play.js" "$OUT" ;;
+    NODE_PATH="$BUILD/web-npm/node_modules:$NODE_PATH" node "$ROOT/tests/web/first-play.js" "$OUT" ;;
   bench)
     build_page
     install_npm
-    NODE_PATH="$BUILD/web-npm/node_modules" node "$ROOT/bench/web/run.js" "$OUT" ;;
+    NODE_PATH="$BUILD/web-npm/node_modules:$NODE_PATH" node "$ROOT/bench/web/run.js" "$OUT" ;;
 esac

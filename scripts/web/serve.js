@@ -29,18 +29,24 @@ function serve(folder, port, host) {
     response.writeHead(403).end();
     return;
   }
-  fs.stat(file, (error, stat) => {
+  // The build keeps a gzip copy of the big files (scripts/web.sh); browsers
+  // that take gzip get it, which is what a phone then downloads.
+  const gzipped = /\bgzip\b/.test(request.headers['accept-encoding'] || '') && fs.existsSync(file + '.gz');
+  const sent = gzipped ? file + '.gz' : file;
+  fs.stat(sent, (error, stat) => {
     if (error || !stat.isFile()) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, {
+    const headers = {
       'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
       'Content-Length': stat.size,
       'Cache-Control': 'no-cache',
-    });
+    };
+    if (gzipped) headers['Content-Encoding'] = 'gzip';
+    response.writeHead(200, headers);
     if (request.method === 'HEAD') response.end();
-    else fs.createReadStream(file).pipe(response);
+    else fs.createReadStream(sent).pipe(response);
   });
 });
 
