@@ -14,7 +14,6 @@ const os = require('os');
 const path = require('path');
 const serve = require('../../scripts/web/serve.js');
 const png = require('./png.js');
-const web = require('./page.js');
 
 const SKIPPED = 77;
 const buildDir = path.resolve(process.argv[2] || path.join(__dirname, '../../build/web'));
@@ -46,6 +45,14 @@ async function panelButton(game, name, performer) {
 async function main() {
   if (!fs.existsSync(path.join(buildDir, 'index.wasm'))) {
     console.log(`skipped: no web build in ${buildDir} (scripts/web.sh builds one)`);
+    return SKIPPED;
+  }
+  let web;
+  try {
+    web = require('./page.js');
+  } catch (error) {
+    if (error.code !== 'MODULE_NOT_FOUND') throw error;
+    console.log('skipped: puppeteer-core is not installed (scripts/web.sh test installs it into build/web-npm)');
     return SKIPPED;
   }
   fs.mkdirSync(outDir, { recursive: true });
@@ -139,6 +146,16 @@ async function main() {
     await game.frames(40);
     check(!(await game.active('Canvas/Gameplay/Screen/Hand')), 'after a reload the tutorial hand stays away');
     await game.shot('after-reload');
+
+    // Held upright, the phone is asked to turn; sideways again, the game fills it.
+    await page.setViewport({ width: 412, height: 915, hasTouch: true, isMobile: true, deviceScaleFactor: 1 });
+    await game.frames(10);
+    check(await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display !== 'none'),
+          'a portrait phone is asked to turn sideways');
+    await page.setViewport({ width: 915, height: 412, hasTouch: true, isMobile: true, deviceScaleFactor: 1 });
+    await game.frames(10);
+    check(await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display === 'none'),
+          'in landscape the game shows');
 
     const errors = game.errors();
     check(errors.length === 0, `no errors in the console${errors.length ? ':\n  ' + errors.join('\n  ') : ''}`);
