@@ -6,10 +6,10 @@
 #        scripts/web.sh test            build, then play the page in headless chromium (tests/web/)
 #        scripts/web.sh bench           build, then print the frame cost and the download size
 #
-# What is missing is installed first: Debian's emscripten, chromium and
-# vorbis-tools with apt-get, the desktop build's packages (the content
-# generator runs natively) and, for test and bench, npm's puppeteer-core into
-# build/web-npm/. The C libraries the game links are built for WebAssembly
+# What is missing is installed first: Debian's emscripten, chromium,
+# vorbis-tools and Node.js with apt-get, the desktop build's packages (the
+# content generator runs natively) and, for test and bench, npm's
+# puppeteer-core into build/web-npm/. The C libraries the game links are built for WebAssembly
 # once, from Debian's source packages (build/web-deps/). Every build tree
 # stays under build/.
 set -euo pipefail
@@ -37,12 +37,17 @@ install_packages() {
   for pkg in emscripten chromium vorbis-tools; do
     [[ $(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true) == installed ]] || missing+=("$pkg")
   done
+  # emscripten runs on Node.js; the browser tests' driver comes with npm. A
+  # Node.js from elsewhere (with its own npm) will do.
+  command -v node >/dev/null 2>&1 || missing+=(nodejs)
+  command -v npm >/dev/null 2>&1 || missing+=(npm)
   if ((${#missing[@]})); then
     echo "web: installing ${missing[*]}"
     if [[ $(id -u) == 0 ]]; then apt-get update -qq && apt-get install -y --no-install-recommends "${missing[@]}"
     else sudo apt-get update -qq && sudo apt-get install -y --no-install-recommends "${missing[@]}"; fi
   fi
-  "$ROOT/scripts/install-deps.sh" --test
+  # The desktop build's packages: the content generator runs natively.
+  "$ROOT/scripts/install-deps.sh"
 }
 
 install_npm() {

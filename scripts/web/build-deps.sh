@@ -103,3 +103,7 @@ fi
 mkdir -p "$PREFIX/include/json" "$PREFIX/include/stb"
 rm -rf "$PREFIX/include/json/nlohmann" && cp -r /usr/include/nlohmann "$PREFIX/include/json/"
 cp /usr/include/stb/stb_image.h /usr/include/stb/stb_image_write.h /usr/include/stb/stb_vorbis.h "$PREFIX/include/stb/"
+
+# The unpacked sources are not needed once everything is built; they take
+# about 150 MB of a disk that builds share.
+if stamp sdl2 && stamp freetype && stamp sdl2_ttf && stamp crypto; then rm -rf "$SRC"; fi
