@@ -24,7 +24,6 @@ struct WebRequest::Transfer {
     // strings live in `headerText`.
     std::vector<std::string> headerText;
     std::vector<const char*> headers;
-    bool bodyTooLarge = false;
 };
 
 namespace {
@@ -57,7 +56,7 @@ struct WebRequestAccess::Transport {
         state.active.erase(found);
         request->_responseCode = fetch->status;
         const size_t bytes = static_cast<size_t>(fetch->numBytes);
-        if (request->_transfer->bodyTooLarge || bytes > request->_maxBodyBytes) {
+        if (bytes > request->_maxBodyBytes) {
             request->_result = WebResult::ConnectionError;
             request->_error = BodyTooLargeMessage(request->_maxBodyBytes);
         } else {
@@ -91,9 +90,12 @@ struct WebRequestAccess::Transport {
         if (request == nullptr) return;
         request->_bytesExpected = static_cast<double>(fetch->totalBytes);
         request->_bytesReceived = static_cast<double>(fetch->dataOffset + fetch->numBytes);
-        if (static_cast<size_t>(fetch->totalBytes) > request->_maxBodyBytes ||
-            request->_bytesReceived > static_cast<double>(request->_maxBodyBytes))
-            request->_transfer->bodyTooLarge = true;
+        if (static_cast<size_t>(fetch->totalBytes) <= request->_maxBodyBytes &&
+            request->_bytesReceived <= static_cast<double>(request->_maxBodyBytes))
+            return;
+        // Stopped at once, so an endless answer cannot fill the page's memory.
+        std::shared_ptr<WebRequest> holder = Detach(*request);
+        Fail(*request, BodyTooLargeMessage(request->_maxBodyBytes));
     }
 
     static std::string StartFetch(WebRequest& request) {
