@@ -238,7 +238,7 @@ float Loudest(const std::vector<float>& samples, size_t from, size_t to) {
 size_t SampleOfFrame(int frame, double delaySeconds = 0) {
     const double moment = static_cast<double>(frame + 1) / FPS + delaySeconds;
     return static_cast<size_t>(std::llround(moment * Engine::AudioSystem::SAMPLE_RATE)) +
-           static_cast<size_t>(Engine::AudioSystem::OUTPUT_LATENCY_FRAMES);
+           static_cast<size_t>(Engine::AudioSystem::SchedulingLatency());
 }
 
 TEST(GameSceneRunTest, FreshPlayerSessionThenASecondRunWithoutTheHand) {

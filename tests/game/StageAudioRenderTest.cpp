@@ -22,7 +22,7 @@ using namespace StageTesting;
 
 // The sample a change asked for at `moment` lands on.
 int64_t Due(double moment) {
-    return Engine::AudioSystem::SampleOfMoment(moment) + Engine::AudioSystem::OUTPUT_LATENCY_FRAMES;
+    return Engine::AudioSystem::SampleOfMoment(moment) + Engine::AudioSystem::SchedulingLatency();
 }
 
 // Samples where a channel goes from silence to sound.
@@ -139,7 +139,7 @@ TEST_P(StageAudioGridTest, AHundredBarsStayOnTheGridWithNoSilenceAtTheBarLines) 
     Frames(3);
     Equip(0, CharacterType::Yellow);
     const int64_t first = gm->beatClock().beatStart() + BeatClock::SamplesOf(YELLOW_DELAY) +
-                          Engine::AudioSystem::OUTPUT_LATENCY_FRAMES;
+                          Engine::AudioSystem::SchedulingLatency();
     while (Engine::AudioSystem::stats().renderedFrames < first + BARS * beat) Frames(1);
 
     std::vector<float> left, right;
