@@ -22,6 +22,10 @@ constexpr float VOLUME_OFF = 0;
 // its wait cannot push it into the frame after; the sample is set anyway.
 constexpr int64_t WAKE_EARLY_SAMPLES = 24;
 
+void NoteSoundChange() {
+    if (GameManager* conductor = GameManager::instance()) conductor->NoteSoundChange();
+}
+
 Mode ConductorMode() {
     GameManager* conductor = GameManager::instance();
     return conductor ? conductor->mode() : Mode::None;
@@ -68,6 +72,7 @@ void Character::OnDefault() {
         panel->Show(false, nullptr);
         panel->SetIsHeadphone(false);
     }
+    NoteSoundChange();
 }
 
 void Character::OnEquip(CharacterType characterType) {
@@ -108,6 +113,7 @@ void Character::OnEquip(CharacterType characterType) {
     } else {
         SetTint(RuleColor());
     }
+    NoteSoundChange();
 }
 
 void Character::OnUnequip() {
@@ -155,6 +161,7 @@ void Character::OnMute(bool isMute) {
         panel->SetUIHeadphone();
         panel->SetUISound();
     }
+    NoteSoundChange();
 }
 
 void Character::OnHover(bool isHover) {

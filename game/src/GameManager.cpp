@@ -199,16 +199,21 @@ void GameManager::OnFrame() {
         }
         // What marks the beat on screen shows what the player hears now: the
         // sound of this frame reaches them only after the output's latency.
-        const bool equipped = CountEquipped() > 0;
-        if (equipped != _heardEquipped.newest()) _heardEquipped.Set(now, equipped);
-        const bool action = IsCheckAction();
-        if (action != _heardAction.newest()) _heardAction.Set(now, action);
+        NoteSoundChange();
         const int64_t heard = Engine::AudioSystem::HeardSample();
         ShowSteps(heard);
         if (!_heardEquipped.Heard(heard)) SetFill(0);
         CheckAction(_heardAction.Heard(heard));
     }
     HotKey();
+}
+
+void GameManager::NoteSoundChange() {
+    const int64_t now = Engine::AudioSystem::CurrentSample();
+    const bool equipped = CountEquipped() > 0;
+    if (equipped != _heardEquipped.newest()) _heardEquipped.Set(now, equipped);
+    const bool action = IsCheckAction();
+    if (action != _heardAction.newest()) _heardAction.Set(now, action);
 }
 
 void GameManager::ShowSteps(int64_t heard) {

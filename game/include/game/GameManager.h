@@ -58,6 +58,9 @@ public:
     // Beat 0 on the current moment's output sample, the step count back to the
     // start of a beat; the clock runs.
     void RestartBeat();
+    // A performer took, lost or muted its sound on the current moment's sample:
+    // the picture shows the change once the player hears that sample.
+    void NoteSoundChange();
     // Mutes or unmutes every performer holding a sound; clears the solo flag of
     // every panel but `character`'s.
     void MuteAll(bool isMute, Character* character);
