@@ -232,6 +232,11 @@ void GameManager::ShowSteps(int64_t heard) {
     SetFill(_indexStep * STEP_FILL);
 }
 
+float GameManager::stepFill() const {
+    const Engine::Image* fill = _fill.get();
+    return fill ? fill->fillAmount : 0;
+}
+
 void GameManager::SetFill(float amount) {
     if (Engine::Image* fill = _fill.get()) fill->fillAmount = amount;
 }

@@ -155,10 +155,12 @@ void FollowDeviceClock() {
     if (!s.anchored) anchor();
     const int64_t predicted = s.anchorSample + std::llround((t - s.anchorTime) * AudioSystem::SAMPLE_RATE);
     const int64_t error = predicted - rendered;
+    const bool stalled = std::llabs(error) > REANCHOR_FRAMES;
+    // How far the device ran ahead says nothing across a stall: the clock starts afresh.
     if (s.latency)
         s.latency->AddFrame(std::llround(static_cast<double>(Time::unscaledDeltaTime()) * AudioSystem::SAMPLE_RATE),
-                            -error);
-    if (std::llabs(error) > REANCHOR_FRAMES) {
+                            stalled ? 0 : -error);
+    if (stalled) {
         // A stall (device, debugger, app in the background): start afresh.
         Log::Debug("audio clock re-anchored after " + std::to_string(error) + " samples of drift");
         anchor();

@@ -84,6 +84,8 @@ public:
     float countTimeBeat() const { return _countTimeBeat; }
     float countTimeStep() const { return _countTimeStep; }
     float indexStep() const { return _indexStep; }
+    // What the step bar shows (0 without a bar).
+    float stepFill() const;
     bool isPlayBeat() const { return _beatClock.isRunning(); }
     const BeatClock& beatClock() const { return _beatClock; }
     // The frame (Time::frameCount) on which the current beat began or the clock restarted.

@@ -68,7 +68,10 @@ struct AudioVoice {
 class AudioSystem {
 public:
     static constexpr int SAMPLE_RATE = 48000;
-    static constexpr int BUFFER_FRAMES = 512;
+    // 10 ms: a whole number of milliseconds, so drivers that pace their
+    // callback by sleeping whole milliseconds (SDL's dummy and disk drivers)
+    // keep the device's clock at the real rate.
+    static constexpr int BUFFER_FRAMES = 480;
     // The bounds of the scheduling latency (LatencyPlan.h).
     static constexpr int64_t MIN_SCHEDULING_LATENCY = 1024;
     static constexpr int64_t MAX_SCHEDULING_LATENCY = 2048;
