@@ -12,6 +12,15 @@ const TYPES = {
   '.data': 'application/octet-stream', '.json': 'application/json', '.png': 'image/png',
 };
 
+// A gzip copy older than its file (a rebuild without scripts/web.sh) is not served.
+function isFresh(copy, original) {
+  try {
+    return fs.statSync(copy).mtimeMs >= fs.statSync(original).mtimeMs;
+  } catch (e) {
+    return false;
+  }
+}
+
 // Starts serving `folder`; the server is listening once `ready` resolves.
 function serve(folder, port, host) {
   const root = path.resolve(folder);
@@ -31,7 +40,7 @@ function serve(folder, port, host) {
   }
   // The build keeps a gzip copy of the big files (scripts/web.sh); browsers
   // that take gzip get it, which is what a phone then downloads.
-  const gzipped = /\bgzip\b/.test(request.headers['accept-encoding'] || '') && fs.existsSync(file + '.gz');
+  const gzipped = /\bgzip\b/.test(request.headers['accept-encoding'] || '') && isFresh(file + '.gz', file);
   const sent = gzipped ? file + '.gz' : file;
   fs.stat(sent, (error, stat) => {
     if (error || !stat.isFile()) {
