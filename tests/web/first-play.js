@@ -42,6 +42,27 @@ async function panelButton(game, name, performer) {
   return best;
 }
 
+// The reference session service on the game's default address, when its
+// npm peer is installed and the port is free; null otherwise (the socket
+// check is then left out).
+async function startSessionService(outFile) {
+  const { spawn } = require('child_process');
+  const script = path.join(__dirname, '../../tools/session_server/session_server.js');
+  const peer = path.join(__dirname, '../../build/test/npm/node_modules/socket.io');
+  if (!fs.existsSync(peer)) return null;
+  const child = spawn(process.execPath, [script, '--port', '8710', '--out', outFile], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const listening = await new Promise((resolve) => {
+    const timer = setTimeout(() => resolve(false), 10000);
+    child.stdout.on('data', (text) => { if (/listening on/.test(text)) { clearTimeout(timer); resolve(true); } });
+    child.on('exit', () => { clearTimeout(timer); resolve(false); });
+  });
+  if (!listening) {
+    child.kill();
+    return null;
+  }
+  return child;
+}
+
 async function main() {
   if (!fs.existsSync(path.join(buildDir, 'index.wasm'))) {
     console.log(`skipped: no web build in ${buildDir} (scripts/web.sh builds one)`);
@@ -58,6 +79,9 @@ async function main() {
   fs.mkdirSync(outDir, { recursive: true });
   const server = serve(buildDir, 0, '127.0.0.1');
   await server.ready;
+  const sessionEvents = path.join(outDir, 'session-events.jsonl');
+  fs.rmSync(sessionEvents, { force: true });
+  const session = await startSessionService(sessionEvents);
   const url = `http://127.0.0.1:${server.address().port}/index.html?seed=7`;
   // A fresh profile: nothing stored from an earlier run.
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'beatstage-web-'));
@@ -157,11 +181,22 @@ async function main() {
     check(await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display === 'none'),
           'in landscape the game shows');
 
+    if (session) {
+      // The socket client went through the browser's WebSocket to the service.
+      const lines = fs.existsSync(sessionEvents) ? fs.readFileSync(sessionEvents, 'utf8').trim().split('\n') : [];
+      const events = lines.filter(Boolean).map((line) => JSON.parse(line).event);
+      check(events.includes('connect') && events.length > 1,
+            `the socket client talks to the session service over the browser's WebSocket (${events.join(', ')})`);
+    } else {
+      console.log('     (the session service is not running here: socket check left out)');
+    }
+
     const errors = game.errors();
     check(errors.length === 0, `no errors in the console${errors.length ? ':\n  ' + errors.join('\n  ') : ''}`);
   } finally {
     await browser.close();
     server.close();
+    if (session) session.kill();
     fs.rmSync(profile, { recursive: true, force: true });
   }
   console.log(failures.length ? `${failures.length} check(s) failed` : 'all checks passed');
