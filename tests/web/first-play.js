@@ -63,6 +63,25 @@ async function startSessionService(outFile) {
   return child;
 }
 
+// A stand-in of the HTTP log service on the game's default address (when the
+// port is free) that lets the page read its answers (CORS) and keeps every
+// path it was asked for; null when the port is taken.
+async function startLogService(requests) {
+  const http = require('http');
+  const service = http.createServer((request, response) => {
+    requests.push(request.url);
+    const op = (request.url.split('?')[0].split('/').filter(Boolean).slice(-3)[0]) || '';
+    const answer = op === 'session_start' ? { status: 0, message: 'ok', sessionId: 'web-test' } : { status: 0, message: 'ok' };
+    response.writeHead(200, { 'Content-Type': 'application/json', 'Access-Control-Allow-Origin': '*' });
+    response.end(JSON.stringify(answer));
+  });
+  const listening = await new Promise((resolve) => {
+    service.once('error', () => resolve(false));
+    service.listen(8700, '127.0.0.1', () => resolve(true));
+  });
+  return listening ? service : null;
+}
+
 async function main() {
   if (!fs.existsSync(path.join(buildDir, 'index.wasm'))) {
     console.log(`skipped: no web build in ${buildDir} (scripts/web.sh builds one)`);
@@ -82,6 +101,8 @@ async function main() {
   const sessionEvents = path.join(outDir, 'session-events.jsonl');
   fs.rmSync(sessionEvents, { force: true });
   const session = await startSessionService(sessionEvents);
+  const logRequests = [];
+  const logService = await startLogService(logRequests);
   const url = `http://127.0.0.1:${server.address().port}/index.html?seed=7`;
   // A fresh profile: nothing stored from an earlier run.
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'beatstage-web-'));
@@ -181,6 +202,13 @@ async function main() {
     check(await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display === 'none'),
           'in landscape the game shows');
 
+    if (logService) {
+      // The log client's GETs went out through the browser's fetch and their answers were read.
+      const starts = logRequests.filter((u) => u.includes('/session_start/')).length;
+      const plays = logRequests.filter((u) => /\/log\//.test(u) && /play/.test(u)).length;
+      check(starts > 0 && plays > 0, `the log client reaches the log service through the browser's fetch ` +
+            `(${starts} session start(s), ${plays} "play" event(s) of ${logRequests.length} requests)`);
+    }
     if (session) {
       // The socket client went through the browser's WebSocket to the service.
       const lines = fs.existsSync(sessionEvents) ? fs.readFileSync(sessionEvents, 'utf8').trim().split('\n') : [];
@@ -197,6 +225,7 @@ async function main() {
     await browser.close();
     server.close();
     if (session) session.kill();
+    if (logService) logService.close();
     fs.rmSync(profile, { recursive: true, force: true });
   }
   console.log(failures.length ? `${failures.length} check(s) failed` : 'all checks passed');
