@@ -9,7 +9,9 @@ function(beatstage_test name)
   if(T_FILTER)
     set(filter_args TEST_FILTER ${T_FILTER})
   endif()
+  # Runs of the game binary start from fresh data folders and cannot answer
+  # the first-start data-sharing question; the ones about it set their own.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST ${filter_args}
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;BEATSTAGE_DATA_DIR=${CMAKE_BINARY_DIR}/test-data"
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;BEATSTAGE_DATA_DIR=${CMAKE_BINARY_DIR}/test-data;BEATSTAGE_DATA_SHARING=no"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

@@ -36,6 +36,7 @@
 #include "engine/Time.h"
 #include "engine/WebRequest.h"
 #include "engine/World.h"
+#include "sdk/server/DataSharing.h"
 #include "sdk/server/KorvelLog.h"
 
 extern char** environ;
@@ -148,6 +149,8 @@ protected:
         Engine::World::instance().Reset();
         Engine::TimeControl::Reset();
         Engine::TimeControl::UseVirtualClock(true, 1.0f / 60.0f);
+        // A player who agreed to sharing, unless a test says otherwise.
+        Korvel::DataSharing::Set(Korvel::SharingChoice::Allowed);
         _sink = Engine::Log::AddSink([this](Engine::LogLevel level, std::string_view text) {
             std::lock_guard lock(_linesMutex);
             _lines.push_back({level, std::string(text), Engine::Time::time()});
@@ -159,6 +162,7 @@ protected:
         Engine::WebRequests::Shutdown();
         Engine::Log::RemoveSink(_sink);
         KorvelLog::SetAppTokenSource(nullptr);
+        Korvel::DataSharing::Set(Korvel::SharingChoice::Undecided);
         _server.reset();
         Engine::StoredSettings::ReloadForTests();
         Engine::DataFolder::SetOverride("");
