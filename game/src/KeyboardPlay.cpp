@@ -49,7 +49,9 @@ void KeyboardPlay::OnEnabled() {
     MonoCached::OnEnabled();
     _focus = 0;
     _ringShown = false;
-    _chorded = {};
+    // A number already down (the home screen's 2 that opened this stage)
+    // gives nothing when it is let go here.
+    _chorded.fill(true);
     ShowRing(_ring.get(), false);
 }
 
