@@ -4,6 +4,7 @@
 
 #include "engine/Input.h"
 #include "engine/SceneObject.h"
+#include "engine/Time.h"
 #include "framework/core/StaticBus.h"
 #include "game/ButtonCharacter.h"
 #include "game/Character.h"
@@ -49,6 +50,7 @@ void KeyboardPlay::OnEnabled() {
     MonoCached::OnEnabled();
     _focus = 0;
     _ringShown = false;
+    _enabledFrame = Engine::Time::frameCount();
     // A number already down (the home screen's 2 that opened this stage)
     // gives nothing when it is let go here.
     _chorded.fill(true);
@@ -68,6 +70,7 @@ void KeyboardPlay::OnFrame() {
     if (!gameplay) return;
     const auto& buttons = gameplay->buttonCharacters();
     if (_focus >= buttons.size()) _focus = buttons.empty() ? 0 : buttons.size() - 1;
+    if (Engine::Time::frameCount() == _enabledFrame) return;
 
     // What covers the tray covers the stage too: the question, the pause
     // screen and full-screen ads lie over everything.
@@ -164,11 +167,13 @@ void KeyboardPlay::BindFields(Engine::FieldVisitor& v) {
 void KeyboardHome::OnEnabled() {
     MonoCached::OnEnabled();
     _ringShown = false;
+    _enabledFrame = Engine::Time::frameCount();
     ShowRing(_ring.get(), false);
 }
 
 void KeyboardHome::OnFrame() {
     MonoCached::OnFrame();
+    if (Engine::Time::frameCount() == _enabledFrame) return;
     const Engine::Button* buttons[] = {_btnNormal.get(), _btnHorror.get(), _btnVesko.get()};
     const Engine::RectTransform* probe = RectOf(buttons[_focus]);
     if (!probe) probe = Engine::RectTransform::Of(sceneObject());

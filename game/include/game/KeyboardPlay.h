@@ -57,6 +57,8 @@ private:
 
     size_t _focus = 0;
     bool _ringShown = false;
+    // Keys of the frame that showed the stage belong to the home screen.
+    long _enabledFrame = -1;
     // Per number key: M, S or X was pressed while it was held.
     std::array<bool, PERFORMER_KEYS> _chorded{};
 };
@@ -89,6 +91,7 @@ private:
 
     size_t _focus = 0;
     bool _ringShown = false;
+    long _enabledFrame = -1;
 };
 
 void RegisterKeyboardTypes();
