@@ -25,7 +25,7 @@ if(XVFB_RUN)
             sh ${GAME_SCENE_WINDOW_DATA} ${XVFB_RUN} $<TARGET_FILE:beatstage>
             ${PROJECT_SOURCE_DIR}/content/scripts/game-first-play.input)
   set_tests_properties(GameScene.first_play_in_window_under_xvfb PROPERTIES
-    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;SDL_AUDIODRIVER=dummy;BEATSTAGE_DATA_SHARING=no"
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;SDL_AUDIODRIVER=dummy;BEATSTAGE_DATA_SHARING=yes"
     TIMEOUT 300)
 endif()
 
