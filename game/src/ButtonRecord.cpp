@@ -11,14 +11,6 @@
 #include "engine/WallClock.h"
 #include "game/shell/UINotificationText.h"
 
-namespace {
-
-// Recordings a killed game left behind are repaired once per run, before the
-// first new one starts.
-bool s_repaired = false;
-
-}  // namespace
-
 std::string ButtonRecord::FileStem(int64_t ms) {
     const time_t seconds = static_cast<time_t>(ms / 1000);
     tm local{};
@@ -44,8 +36,9 @@ double ButtonRecord::secondsRecorded() const {
 void ButtonRecord::OnFirstFrame() {
     UIButtonBase::OnFirstFrame();
     ShowIndicator(false);
-    if (s_repaired) return;
-    s_repaired = true;
+    // Recordings a killed game left behind, before a new one can start. No
+    // recording runs now: there is one record button, and its last one ended
+    // when it went.
     for (const std::string& file : Engine::MixRecorder::RepairFolder(Folder()))
         Engine::Log::Warning("the recording '" + file + "' was left unfinished; its header now covers all it holds");
 }
