@@ -8,9 +8,28 @@
 #include "game/ButtonCharacter.h"
 #include "game/SoundNameLabel.h"
 
-void SoundNameHint::OnPointerEnter(const Engine::PointerEventData&) {
+namespace {
+
+// Where the finger that pressed is now; false once it is up.
+bool FingerAt(int fingerId, Engine::ScreenPoint& at) {
+    if (fingerId == 0) {
+        at = Engine::Input::PointerPosition();
+        return Engine::Input::PointerHeld(0);
+    }
+    for (int i = 0; i < Engine::Input::TouchCount(); ++i) {
+        const Engine::Touch touch = Engine::Input::GetTouch(i);
+        if (touch.fingerId != fingerId) continue;
+        at = touch.position;
+        return touch.phase != Engine::TouchPhase::Ended && touch.phase != Engine::TouchPhase::Canceled;
+    }
+    return false;
+}
+
+}  // namespace
+
+void SoundNameHint::OnPointerEnter(const Engine::PointerEventData& event) {
     // A finger (or a held mouse button) enters as it lands: that is a press, not a rest.
-    if (Engine::Input::PointerHeld(0)) return;
+    if (event.fingerId != 0 || Engine::Input::PointerHeld(0)) return;
     _hovered = true;
     ShowName();
 }
@@ -25,6 +44,7 @@ void SoundNameHint::OnPointerExit(const Engine::PointerEventData&) {
 void SoundNameHint::OnPointerDown(const Engine::PointerEventData& event) {
     _holding = true;
     _moved = false;
+    _finger = event.fingerId;
     _pressTime = Engine::Time::unscaledTime();
     _pressAt = event.position;
 }
@@ -38,13 +58,13 @@ void SoundNameHint::OnPointerUp(const Engine::PointerEventData&) {
 void SoundNameHint::OnFrame() {
     MonoCached::OnFrame();
     if (!_holding) return;
-    if (!Engine::Input::PointerHeld(0)) {
+    Engine::ScreenPoint at;
+    if (!FingerAt(_finger, at)) {
         _holding = false;
         HideName();
         return;
     }
     if (_moved) return;
-    const Engine::ScreenPoint at = Engine::Input::PointerPosition();
     if (std::hypot(at.x - _pressAt.x, at.y - _pressAt.y) > STILL_PIXELS) {
         // Dragging the sound away: the name would only be in the way.
         _moved = true;

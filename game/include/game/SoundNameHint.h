@@ -37,6 +37,7 @@ private:
     bool _hovered = false;
     bool _holding = false;
     bool _moved = false;
+    int _finger = 0;
     double _pressTime = 0;
     Engine::ScreenPoint _pressAt;
 };
