@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/Application.h"
 #include "engine/DataFolder.h"
 #include "engine/Log.h"
 #include "engine/WallClock.h"
@@ -113,10 +114,10 @@ void ButtonRecord::ShowIndicator(bool shown) {
 }
 
 // Leaving the stage hides it, which disables this button: the recording ends
-// with the stage.
+// with the stage. A stage on its way out has no screen left for a toast.
 void ButtonRecord::OnDisabled() {
     UIButtonBase::OnDisabled();
-    StopRecording(true);
+    StopRecording(!sceneObject()->isDestroyPending() && !Engine::Application::isQuitting());
 }
 
 void ButtonRecord::OnAppQuit() {
