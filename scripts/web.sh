@@ -116,7 +116,7 @@ case "$command_name" in
   test)
     build_page
     install_npm
-    NODE_PATH="$BUILD/web-npm/node_modules:$NODE_PATH" node "$ROOT/tests/web/first-play.js" "$OUT" ;;
+    WEB_TEST_SERVICES=1 NODE_PATH="$BUILD/web-npm/node_modules:$NODE_PATH" node "$ROOT/tests/web/first-play.js" "$OUT" ;;
   bench)
     build_page
     install_npm

@@ -100,9 +100,13 @@ async function main() {
   await server.ready;
   const sessionEvents = path.join(outDir, 'session-events.jsonl');
   fs.rmSync(sessionEvents, { force: true });
-  const session = await startSessionService(sessionEvents);
+  // The game's services live at fixed loopback ports, which every run of the
+  // game on this machine shares: the stand-ins start only when asked for
+  // (scripts/web.sh test does), not inside a suite that runs other games.
+  const withServices = process.env.WEB_TEST_SERVICES === '1';
+  const session = withServices ? await startSessionService(sessionEvents) : null;
   const logRequests = [];
-  const logService = await startLogService(logRequests);
+  const logService = withServices ? await startLogService(logRequests) : null;
   const url = `http://127.0.0.1:${server.address().port}/index.html?seed=7`;
   // A fresh profile: nothing stored from an earlier run.
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'beatstage-web-'));

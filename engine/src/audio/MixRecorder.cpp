@@ -82,6 +82,13 @@ MixRecorder::~MixRecorder() { Stop(); }
 
 bool MixRecorder::Open(const std::string& folder, const std::string& stem, int64_t maxFrames, std::string* error) {
     Stop();
+#ifdef __EMSCRIPTEN__
+    // A browser page has no thread for the writer, and a recording kept in the
+    // page's own storage could not be taken out of it.
+    (void)folder, (void)stem, (void)maxFrames;
+    if (error) *error = "recording is not available in the browser";
+    return false;
+#endif
     auto fail = [&](std::string message) {
         if (error) *error = std::move(message);
         return false;
