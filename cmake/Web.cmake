@@ -46,3 +46,7 @@ endforeach()
 
 # <coroutine> under its standard name (see the header).
 include_directories(BEFORE ${PROJECT_SOURCE_DIR}/cmake/web-include)
+
+# What a phone downloads is mostly code: optimise for size (the game's logic
+# is a small part of a frame; drawing is the GPU's).
+string(REPLACE "-O3" "-Os" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
