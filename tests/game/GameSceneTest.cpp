@@ -370,7 +370,7 @@ TEST_F(GameSceneTest, EachModeFillsTheTrayWithItsTwentySoundsAllWithinReach) {
                                  "Canvas/Stage/FlickerLight"})
             EXPECT_EQ(Find(path)->activeInHierarchy(), c.decorated) << path;
         const std::string set = std::string("sprites/backgrounds/") + c.backgrounds + "/";
-        const char* layers[] = {"Sky", "Far", "Near"};
+        const char* layers[] = {"Backdrop/Sky", "Backdrop/Far", "Near"};
         const char* files[] = {"sky", "far", "near"};
         for (int layer = 0; layer < 3; ++layer)
             EXPECT_EQ(Find(std::string("Canvas/Stage/") + layers[layer])->GetComponent<Engine::Image>()->sprite.get(),

@@ -119,6 +119,10 @@ void SdlDrawContext::Release() {
         Destroy(u.grey);
     }
     _textures.clear();
+    for (LayerPicture& l : _layers) Destroy(l.texture);
+    _layers.clear();
+    _recording = false;
+    _layerDepth = 0;
     for (ScaledCopy& c : _scaled) Destroy(c.texture);
     _scaled.clear();
     _scaledPixels = 0;
@@ -149,6 +153,9 @@ void SdlDrawContext::Begin(SDL_Renderer* renderer, int width, int height) {
     _h = height;
     ++_frame;
     _clips.clear();
+    // A layer left open by a frame that failed half way is not carried over.
+    _recording = false;
+    _layerDepth = 0;
     SDL_RenderSetClipRect(_renderer, nullptr);
     for (auto it = _textures.begin(); it != _textures.end();) {
         if (Object::Find(it->second.id)) {
@@ -160,6 +167,7 @@ void SdlDrawContext::Begin(SDL_Renderer* renderer, int width, int height) {
         it = _textures.erase(it);
     }
     TrimScaled();
+    TrimLayers();
 }
 
 size_t SdlDrawContext::scaledCopyCount() const {
@@ -229,6 +237,13 @@ SDL_Texture* SdlDrawContext::TextureFor(const Texture& texture, Material materia
 }
 
 void SdlDrawContext::FillQuad(const Vec2 (&corners)[4], Color color) {
+    if (_recording) {
+        const TexturedVertex v[4] = {{corners[0], {0, 0}, color}, {corners[1], {0, 0}, color},
+                                     {corners[2], {0, 0}, color}, {corners[3], {0, 0}, color}};
+        static const int quad[6] = {0, 1, 2, 0, 2, 3};
+        DrawGeometry(nullptr, v, quad, Material::Normal);
+        return;
+    }
     SDL_Color c = ToSdl(color);
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) {
@@ -242,6 +257,18 @@ void SdlDrawContext::FillQuad(const Vec2 (&corners)[4], Color color) {
 void SdlDrawContext::DrawGeometry(const Texture* texture, std::span<const TexturedVertex> vertices,
                                   std::span<const int> indices, Material material) {
     if (vertices.empty() || vertices.size() > static_cast<size_t>(INT32_MAX)) return;
+    if (_recording) {
+        RecordedDraw& d = _recorded.emplace_back();
+        d.texture = texture;
+        d.material = material;
+        d.firstVertex = _recordedVertices.size();
+        d.vertexCount = vertices.size();
+        d.firstIndex = _recordedIndices.size();
+        d.indexCount = indices.size();
+        _recordedVertices.insert(_recordedVertices.end(), vertices.begin(), vertices.end());
+        _recordedIndices.insert(_recordedIndices.end(), indices.begin(), indices.end());
+        return;
+    }
     const int count = static_cast<int>(vertices.size());
     for (int i : indices)
         if (i < 0 || i >= count) return;
@@ -418,6 +445,12 @@ bool SdlDrawContext::MakeScaled(const Texture& texture, ScaledCopy& copy) {
 }
 
 void SdlDrawContext::PushClipRect(const Rect& screenRect) {
+    if (_recording) {
+        RecordedDraw& d = _recorded.emplace_back();
+        d.kind = RecordedDraw::Kind::PushClip;
+        d.clip = screenRect;
+        return;
+    }
     Rect r = screenRect;
     if (!(r.w > 0) || !(r.h > 0)) r = {screenRect.x, screenRect.y, 0, 0};
     if (!_clips.empty()) r = r.Intersect(_clips.back());
@@ -426,6 +459,10 @@ void SdlDrawContext::PushClipRect(const Rect& screenRect) {
 }
 
 void SdlDrawContext::PopClipRect() {
+    if (_recording) {
+        _recorded.emplace_back().kind = RecordedDraw::Kind::PopClip;
+        return;
+    }
     if (_clips.empty()) return;
     _clips.pop_back();
     ApplyClip();
@@ -491,6 +528,9 @@ void SdlDrawContext::TrimTextCache() {
 }
 
 void SdlDrawContext::DrawText(const TextLayout& layout, Vec2 topLeft, Color tint) {
+    // Text is drawn from the layout the caller holds, which may not outlive
+    // this call: a layer with text is drawn as it is.
+    if (_recording) StopRecording();
     const Font* font = layout.font();
     if (!font || !Finite(topLeft)) return;
     for (const TextLayout::Piece& piece : layout.pieces()) {

@@ -43,15 +43,23 @@ public:
     void PopClipRect() override;
     void DrawText(const TextLayout& layout, Vec2 topLeft, Color tint) override;
     using DrawContext::DrawText;
+    void BeginStaticLayer(uint64_t key) override;
+    void EndStaticLayer() override;
 
     size_t uploadedTextureCount() const { return _textures.size(); }
     size_t cachedTextCount() const { return _text.size(); }
     size_t scaledCopyCount() const;
+    // Static layers held as composed pictures, and how many times one was composed.
+    size_t composedLayerCount() const;
+    uint64_t layerCompositions() const { return _compositions; }
 
     // Scaled copies are kept on software renderers only, and only while this
     // is on (the default); off, every quad takes the general triangle path,
     // the reference the copies are compared with.
     static void SetCopiesEnabled(bool on);
+    // Static layers are composed into kept pictures only while this is on
+    // (the default); off, they are drawn as they are.
+    static void SetLayersEnabled(bool on);
 
 private:
     struct Uploaded {
@@ -74,6 +82,26 @@ private:
         bool opaque = false;
         uint64_t lastFrame = 0;
     };
+    // One drawing call inside a static layer, kept until the layer ends.
+    struct RecordedDraw {
+        enum class Kind : uint8_t { Geometry, PushClip, PopClip };
+        Kind kind = Kind::Geometry;
+        Material material = Material::Normal;
+        const Texture* texture = nullptr;
+        size_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+        Rect clip;
+    };
+    // A static layer composed into a screen-sized picture. `seen` is what the
+    // layer drew last frame, `composed` what the picture shows.
+    struct LayerPicture {
+        uint64_t key = 0;
+        uint64_t seen = 0, composed = 0;
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        bool tried = false;  // composed (or tried to) for `composed`
+        bool opaque = false;
+        uint64_t lastFrame = 0;
+    };
     struct RenderedText {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
@@ -91,6 +119,12 @@ private:
     SDL_FRect DrawArea() const;
     const RenderedText* TextFor(const Font& font, const TextLayout::Piece& piece);
     void ApplyClip();
+    SDL_Rect ClipArea() const;
+    void StopRecording();
+    void ReplayRecorded();
+    uint64_t RecordedSignature() const;
+    bool Compose(LayerPicture& layer, const SDL_Rect& area);
+    void TrimLayers();
     void TrimTextCache();
 
     SDL_Renderer* _renderer = nullptr;
@@ -112,6 +146,16 @@ private:
     Uint32 _format = SDL_PIXELFORMAT_ABGR8888;
     bool _software = false;
     std::vector<Rect> _clips;
+    // Static layers: while one is recorded, drawing calls are kept, not drawn.
+    int _layerDepth = 0;
+    bool _recording = false;
+    uint64_t _layerKey = 0;
+    std::vector<RecordedDraw> _recorded;
+    std::vector<TexturedVertex> _recordedVertices;
+    std::vector<int> _recordedIndices;
+    std::vector<LayerPicture> _layers;
+    std::vector<uint32_t> _layerPixels;
+    uint64_t _compositions = 0;
 };
 
 }  // namespace Engine
