@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -32,6 +34,7 @@
 #include "engine/SceneObject.h"
 #include "engine/StoredSettings.h"
 #include "engine/World.h"
+#include "engine/Backend.h"
 #include "engine/audio/AudioRegistration.h"
 #include "engine/Animator.h"
 #include "engine/Rigidbody2D.h"
@@ -76,6 +79,7 @@
 
 namespace Engine {
 void RegisterDrawingComponents();
+void DrawWorld(DrawContext& context);
 }
 
 namespace {
@@ -381,6 +385,44 @@ TEST_F(GameSceneTest, EachModeFillsTheTrayWithItsTwentySoundsAllWithinReach) {
         EXPECT_EQ(conductor->state(), State::Home);
         EXPECT_TRUE(home->activeInHierarchy());
         EXPECT_FALSE(Find("Canvas/Gameplay/Screen")->activeInHierarchy());
+    }
+}
+
+// The stage drawn with its backdrop composed once and copied looks as the
+// stage drawn layer by layer, in each set of backgrounds: the same frame
+// drawn both ways, the game standing still in between.
+TEST_F(GameSceneTest, ComposedBackdropLooksAsDrawingItLayerByLayer) {
+    Engine::Backend& backend = _app->backend();
+    const auto draw = [&](bool layers, std::vector<uint8_t>& rgba) {
+        Engine::Backend::SetStaticLayers(layers);
+        Engine::DrawContext& context = backend.BeginDraw(Engine::Color::Black());
+        Engine::DrawWorld(context);
+        Engine::DrawCanvases(context);
+        ASSERT_TRUE(backend.ReadPixels(rgba));
+        backend.Present();
+        Engine::Backend::SetStaticLayers(true);
+    };
+    // Composed once per set of backgrounds: the home screen already shows the normal one.
+    const std::pair<const char*, uint64_t> modes[] = {{"Normal", 1}, {"Horror", 2}};
+    for (const auto& [mode, compositions] : modes) {
+        SCOPED_TRACE(mode);
+        Click(std::string("Canvas/Home/Screen/") + mode);
+        Frames(3);
+        EXPECT_EQ(backend.staticLayerCompositions(), compositions);
+        std::vector<uint8_t> composed, layered;
+        draw(true, composed);
+        draw(false, layered);
+        ASSERT_EQ(composed.size(), layered.size());
+        long total = 0;
+        int worst = 0;
+        for (size_t i = 0; i < composed.size(); ++i) {
+            const int d = std::abs(int{composed[i]} - int{layered[i]});
+            total += d;
+            worst = std::max(worst, d);
+        }
+        EXPECT_LE(static_cast<double>(total) / static_cast<double>(composed.size()), 0.05);
+        EXPECT_LE(worst, 2);
+        Click("Canvas/Gameplay/Screen/Back");
     }
 }
 
