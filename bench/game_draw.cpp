@@ -65,6 +65,9 @@ void DrawFrame(Engine::Backend& backend) {
 
 void BM_StageFrameDrawnOffscreen(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    // 0: every layer drawn as it is each frame, the reference; 1: static layers kept.
+    const bool kept = state.range(2) != 0;
+    Engine::Backend::SetStaticLayers(kept);
     Stage stage(Stage::Source::PreferGameScene, Stage::Player::Returning);
     if (!stage.ok()) {
         state.SkipWithError(stage.error().c_str());
@@ -97,12 +100,16 @@ void BM_StageFrameDrawnOffscreen(benchmark::State& state) {
     state.counters["memcpy_ms"] = copy;
     state.counters["x_memcpy"] = copy > 0 ? median / copy : 0;
     state.counters["playing"] = static_cast<double>(stage.playingPerformers());
+    state.counters["compositions"] = static_cast<double>(backend->staticLayerCompositions());
+    Engine::Backend::SetStaticLayers(true);
     state.SetLabel(stage.description());
 }
 BENCHMARK(BM_StageFrameDrawnOffscreen)
-    ->ArgNames({"w", "h"})
-    ->Args({1280, 720})
-    ->Args({1920, 1080})
+    ->ArgNames({"w", "h", "kept"})
+    ->Args({1280, 720, 0})
+    ->Args({1280, 720, 1})
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
     ->UseManualTime()
     ->Iterations(240)
     ->Unit(benchmark::kMillisecond);

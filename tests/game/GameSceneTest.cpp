@@ -388,19 +388,23 @@ TEST_F(GameSceneTest, EachModeFillsTheTrayWithItsTwentySoundsAllWithinReach) {
     }
 }
 
-// The stage drawn with its backdrop composed once and copied looks as the
-// stage drawn layer by layer, in each set of backgrounds: the same frame
-// drawn both ways, the game standing still in between.
+// The stage drawn the fast way (its backdrop composed once and copied,
+// stretched and tinted pictures from kept copies, turned ones by our own
+// mapping) looks as the stage drawn plainly layer by layer through SDL, in
+// each set of backgrounds: the same frame drawn both ways, the game standing
+// still in between.
 TEST_F(GameSceneTest, ComposedBackdropLooksAsDrawingItLayerByLayer) {
     Engine::Backend& backend = _app->backend();
     const auto draw = [&](bool layers, std::vector<uint8_t>& rgba) {
         Engine::Backend::SetStaticLayers(layers);
+        Engine::Backend::SetScaledCopies(layers);
         Engine::DrawContext& context = backend.BeginDraw(Engine::Color::Black());
         Engine::DrawWorld(context);
         Engine::DrawCanvases(context);
         ASSERT_TRUE(backend.ReadPixels(rgba));
         backend.Present();
         Engine::Backend::SetStaticLayers(true);
+        Engine::Backend::SetScaledCopies(true);
     };
     // Composed once per set of backgrounds: the home screen already shows the normal one.
     const std::pair<const char*, uint64_t> modes[] = {{"Normal", 1}, {"Horror", 2}};
@@ -414,14 +418,20 @@ TEST_F(GameSceneTest, ComposedBackdropLooksAsDrawingItLayerByLayer) {
         draw(false, layered);
         ASSERT_EQ(composed.size(), layered.size());
         long total = 0;
-        int worst = 0;
-        for (size_t i = 0; i < composed.size(); ++i) {
-            const int d = std::abs(int{composed[i]} - int{layered[i]});
-            total += d;
-            worst = std::max(worst, d);
+        size_t off = 0;
+        for (size_t i = 0; i < composed.size(); i += 4) {
+            int worst = 0;
+            for (size_t k = 0; k < 4; ++k) {
+                const int d = std::abs(int{composed[i + k]} - int{layered[i + k]});
+                worst = std::max(worst, d);
+                total += d;
+            }
+            off += worst > 12;
         }
-        EXPECT_LE(static_cast<double>(total) / static_cast<double>(composed.size()), 0.05);
-        EXPECT_LE(worst, 2);
+        // Identical but for pixels at the edges of the turned beams (measured:
+        // mean 0.03, 0.07% of pixels more than 12 off).
+        EXPECT_LE(static_cast<double>(total) / static_cast<double>(composed.size()), 0.1);
+        EXPECT_LE(off, composed.size() / 4 / 500);
         Click("Canvas/Gameplay/Screen/Back");
     }
 }

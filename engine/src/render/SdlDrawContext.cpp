@@ -119,6 +119,7 @@ void SdlDrawContext::Release() {
         Destroy(u.grey);
     }
     _textures.clear();
+    Destroy(_turned);
     for (LayerPicture& l : _layers) Destroy(l.texture);
     _layers.clear();
     _recording = false;
@@ -285,7 +286,9 @@ void SdlDrawContext::DrawGeometry(const Texture* texture, std::span<const Textur
         if (!Finite(v.position) || !Finite(v.uv)) return;
         _vertices[i] = {{v.position.x, v.position.y}, ToSdl(v.color), {v.uv.x, v.uv.y}};
     }
-    if (texture && _software && copiesEnabled && DrawAsCopy(*texture, material, vertices, indices)) return;
+    if (texture && _software && copiesEnabled &&
+        (DrawAsCopy(*texture, material, vertices, indices) || DrawTurnedQuad(*texture, material, vertices, indices)))
+        return;
     if (t) {
         // Textured triangles reaching far outside the screen (more than a
         // screen's width or height past an edge) are cut to it first: SDL's
@@ -359,10 +362,16 @@ bool SdlDrawContext::DrawAsCopy(const Texture& texture, Material material, std::
     SDL_Rect from_rect = source;
     if (source.w == dst.w && source.h == dst.h) {
         from = TextureFor(texture, material);
-    } else if (ScaledCopy* copy = ScaledFor(texture, material, source, dst.w, dst.h)) {
+    } else if (ScaledCopy* copy = ScaledFor(texture, material, source, dst.w, dst.h, !(v[0].color == Color::White()))) {
         from = copy->texture;
         opaque = copy->opaque;
         from_rect = {0, 0, dst.w, dst.h};
+        const SDL_Color c = ToSdl(v[0].color);
+        // A tinted copy: SDL's blend with colour and alpha applied per pixel
+        // is its slowest; the tint is applied here and the result blended plainly.
+        if (!copy->rgba.empty() && (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255) &&
+            DrawTinted(*copy, dst, c))
+            return true;
     }
     if (!from) return false;
     const SDL_Color c = ToSdl(v[0].color);
@@ -378,7 +387,7 @@ bool SdlDrawContext::DrawAsCopy(const Texture& texture, Material material, std::
 }
 
 SdlDrawContext::ScaledCopy* SdlDrawContext::ScaledFor(const Texture& texture, Material material, const SDL_Rect& source,
-                                                      int w, int h) {
+                                                      int w, int h, bool keepPixels) {
     for (ScaledCopy& c : _scaled) {
         if (c.id != texture.id() || c.material != material || c.w != w || c.h != h || c.source.x != source.x ||
             c.source.y != source.y || c.source.w != source.w || c.source.h != source.h)
@@ -386,6 +395,7 @@ SdlDrawContext::ScaledCopy* SdlDrawContext::ScaledFor(const Texture& texture, Ma
         if (c.revision != texture.revision()) {
             if (c.texture) _scaledPixels -= static_cast<size_t>(c.w) * c.h;
             Destroy(c.texture);
+            c.rgba = {};
             c.revision = texture.revision();
         }
         if (c.texture) {
@@ -397,7 +407,7 @@ SdlDrawContext::ScaledCopy* SdlDrawContext::ScaledFor(const Texture& texture, Ma
         const bool steady = c.lastFrame + 1 == _frame;
         if (c.lastFrame != _frame) c.lastFrame = _frame;
         else return nullptr;
-        return steady && MakeScaled(texture, c) ? &c : nullptr;
+        return steady && MakeScaled(texture, c, keepPixels) ? &c : nullptr;
     }
     ScaledCopy& fresh = _scaled.emplace_back();
     fresh.id = texture.id();
@@ -410,7 +420,7 @@ SdlDrawContext::ScaledCopy* SdlDrawContext::ScaledFor(const Texture& texture, Ma
     return nullptr;
 }
 
-bool SdlDrawContext::MakeScaled(const Texture& texture, ScaledCopy& copy) {
+bool SdlDrawContext::MakeScaled(const Texture& texture, ScaledCopy& copy, bool keepPixels) {
     const size_t pixels = static_cast<size_t>(copy.w) * copy.h;
     const size_t cap = std::max(MIN_SCALED_PIXELS_CAP, static_cast<size_t>(_w) * _h * 4);
     while (_scaledPixels + pixels > cap) {
@@ -420,6 +430,7 @@ bool SdlDrawContext::MakeScaled(const Texture& texture, ScaledCopy& copy) {
         if (!oldest) return false;
         _scaledPixels -= static_cast<size_t>(oldest->w) * oldest->h;
         Destroy(oldest->texture);
+        oldest->rgba = {};
     }
     const std::vector<uint8_t>& rgba = Shaded(texture, copy.material);
     SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), texture.width(),
@@ -436,6 +447,8 @@ bool SdlDrawContext::MakeScaled(const Texture& texture, ScaledCopy& copy) {
                         static_cast<size_t>(copy.w) * 4);
         copy.opaque = PixelsOpaque(_scaledTemp.data(), pixels);
         copy.texture = Upload(copy.w, copy.h, _scaledTemp.data());
+        if (keepPixels) copy.rgba = _scaledTemp;
+        else copy.rgba.clear();
     }
     if (from) SDL_FreeSurface(from);
     if (to) SDL_FreeSurface(to);

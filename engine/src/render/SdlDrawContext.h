@@ -79,6 +79,8 @@ private:
         SDL_Rect source{};
         int w = 0, h = 0;
         SDL_Texture* texture = nullptr;  // null until seen on two frames running
+        // Its pixels (R,G,B,A bytes) when it was made for a tinted picture.
+        std::vector<uint8_t> rgba;
         bool opaque = false;
         uint64_t lastFrame = 0;
     };
@@ -113,8 +115,14 @@ private:
     const std::vector<uint8_t>& Shaded(const Texture& texture, Material material);
     bool DrawAsCopy(const Texture& texture, Material material, std::span<const TexturedVertex> vertices,
                     std::span<const int> indices);
-    ScaledCopy* ScaledFor(const Texture& texture, Material material, const SDL_Rect& source, int w, int h);
-    bool MakeScaled(const Texture& texture, ScaledCopy& copy);
+    bool DrawTurnedQuad(const Texture& texture, Material material, std::span<const TexturedVertex> vertices,
+                        std::span<const int> indices);
+    ScaledCopy* ScaledFor(const Texture& texture, Material material, const SDL_Rect& source, int w, int h,
+                          bool keepPixels);
+    bool MakeScaled(const Texture& texture, ScaledCopy& copy, bool keepPixels);
+    bool DrawTinted(const ScaledCopy& copy, const SDL_Rect& dst, SDL_Color tint);
+    bool ScratchReady();
+    void DrawScratch(const SDL_Rect& box);
     void TrimScaled();
     SDL_FRect DrawArea() const;
     const RenderedText* TextFor(const Font& font, const TextLayout::Piece& piece);
@@ -156,6 +164,10 @@ private:
     std::vector<LayerPicture> _layers;
     std::vector<uint32_t> _layerPixels;
     uint64_t _compositions = 0;
+    // Turned and tinted pictures are drawn into this screen-sized image, then blended plainly.
+    SDL_Texture* _turned = nullptr;
+    int _turnedW = 0, _turnedH = 0;
+    std::vector<uint32_t> _turnedPixels;
 };
 
 }  // namespace Engine

@@ -1,0 +1,166 @@
+// Pictures the software renderer draws slowly are drawn here into a scratch
+// image over just the pixels they cover, their tint applied, and that image
+// is blended onto the target as a plain copy, SDL's fastest blend:
+// - a turned picture (a textured parallelogram of one colour), which SDL
+//   would take as two generic triangles, each mapped through a temporary
+//   image of its bounding box;
+// - a tinted picture kept at its drawn size, which SDL would blend with the
+//   colour and alpha applied per pixel in its slowest blitter.
+
+#include <algorithm>
+#include <cmath>
+
+#include "SdlDrawContext.h"
+#include "engine/render/Texture.h"
+
+namespace Engine {
+
+namespace {
+
+// 0..255 times 0..255, divided by 255 and rounded down as SDL's own blitters do.
+inline uint32_t Mod(uint32_t c, uint32_t m) { return c * m / 255; }
+
+}  // namespace
+
+bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, std::span<const TexturedVertex> v,
+                                    std::span<const int> indices) {
+    static constexpr int QUAD[6] = {0, 1, 2, 0, 2, 3};
+    if (material != Material::Normal || v.size() != 4 || indices.size() != 6 ||
+        !std::equal(indices.begin(), indices.end(), QUAD))
+        return false;
+    for (int i = 1; i < 4; ++i)
+        if (!(v[i].color == v[0].color)) return false;
+    // The texture's rectangle, upright: corners take its top-left, top-right,
+    // bottom-right and bottom-left.
+    constexpr float TEXEL_SLACK = 1e-6f;
+    const auto near = [](float a, float b, float slack) { return std::fabs(a - b) <= slack; };
+    const float u0 = v[0].uv.x, t0 = v[0].uv.y, u1 = v[2].uv.x, t1 = v[2].uv.y;
+    if (!near(v[1].uv.x, u1, TEXEL_SLACK) || !near(v[1].uv.y, t0, TEXEL_SLACK) || !near(v[3].uv.x, u0, TEXEL_SLACK) ||
+        !near(v[3].uv.y, t1, TEXEL_SLACK))
+        return false;
+    if (u0 < 0 || t0 < 0 || u1 > 1 || t1 > 1) return false;
+    // A parallelogram: the far corner is where the two edges from the first lead.
+    constexpr float PIXEL_SLACK = 1e-2f;
+    {
+        const Vec2 far = v[1].position + v[3].position - v[0].position;
+        if (!near(far.x, v[2].position.x, PIXEL_SLACK) || !near(far.y, v[2].position.y, PIXEL_SLACK)) return false;
+    }
+    // Corners on whole pixels and texture corners on whole texels, cut as the
+    // software renderer cuts the triangles it is given, so that both ways
+    // land on the same pixels and texels.
+    const auto whole = [](Vec2 p) { return Vec2{std::trunc(p.x), std::trunc(p.y)}; };
+    const Vec2 origin = whole(v[0].position);
+    const Vec2 across = whole(v[1].position) - origin, down = whole(v[3].position) - origin;
+    const float det = across.x * down.y - across.y * down.x;
+    if (!(std::fabs(det) >= 1.0f)) return false;  // thinner than a pixel: left to the general path
+
+    float minX = origin.x, maxX = origin.x, minY = origin.y, maxY = origin.y;
+    for (int i = 1; i < 4; ++i) {
+        minX = std::min(minX, v[i].position.x);
+        maxX = std::max(maxX, v[i].position.x);
+        minY = std::min(minY, v[i].position.y);
+        maxY = std::max(maxY, v[i].position.y);
+    }
+    const SDL_Rect clip = ClipArea();
+    const int left = std::max(clip.x, static_cast<int>(std::floor(std::max(minX, -1.0f))));
+    const int top = std::max(clip.y, static_cast<int>(std::floor(std::max(minY, -1.0f))));
+    const int right = std::min(clip.x + clip.w, static_cast<int>(std::ceil(std::min(maxX, static_cast<float>(_w) + 1))));
+    const int bottom = std::min(clip.y + clip.h, static_cast<int>(std::ceil(std::min(maxY, static_cast<float>(_h) + 1))));
+    if (right <= left || bottom <= top) return true;  // nothing of it is on the screen
+    const SDL_Rect box{left, top, right - left, bottom - top};
+
+    if (!ScratchReady()) return false;
+
+    // Where a pixel centre falls in the picture: s across, t down, both 0..1.
+    const float sdx = down.y / det, sdy = -down.x / det, tdx = -across.y / det, tdy = across.x / det;
+    const int tw = texture.width(), th = texture.height();
+    const float uBase = std::trunc(u0 * static_cast<float>(tw)), vBase = std::trunc(t0 * static_cast<float>(th));
+    const float uScale = std::trunc(u1 * static_cast<float>(tw)) - uBase;
+    const float vScale = std::trunc(t1 * static_cast<float>(th)) - vBase;
+    const uint8_t* texels = texture.pixels().data();
+    const SDL_Color c = {static_cast<Uint8>(std::clamp(v[0].color.r, 0.0f, 1.0f) * 255.0f + 0.5f),
+                         static_cast<Uint8>(std::clamp(v[0].color.g, 0.0f, 1.0f) * 255.0f + 0.5f),
+                         static_cast<Uint8>(std::clamp(v[0].color.b, 0.0f, 1.0f) * 255.0f + 0.5f),
+                         static_cast<Uint8>(std::clamp(v[0].color.a, 0.0f, 1.0f) * 255.0f + 0.5f)};
+    // The scratch image is in the renderer's format: A,R,G,B or A,B,G,R from the top byte.
+    const bool argb = _format == SDL_PIXELFORMAT_ARGB8888;
+    _turnedPixels.assign(static_cast<size_t>(box.w) * box.h, 0);
+    for (int y = 0; y < box.h; ++y) {
+        const float py = static_cast<float>(box.y + y) + 0.5f - origin.y;
+        const float px0 = static_cast<float>(box.x) + 0.5f - origin.x;
+        float s = px0 * sdx + py * sdy, t = px0 * tdx + py * tdy;
+        // The pixels of this row whose centres are inside: where 0 <= s < 1 and 0 <= t < 1.
+        float from = 0, to = static_cast<float>(box.w);
+        const auto limit = [&](float start, float step) {
+            if (step == 0) {
+                if (start < 0 || start >= 1) to = -1;
+                return;
+            }
+            const float a = -start / step, b = (1 - start) / step;
+            from = std::max(from, std::min(a, b));
+            to = std::min(to, std::max(a, b));
+        };
+        limit(s, sdx);
+        limit(t, tdx);
+        if (!(to > from)) continue;
+        const int x0 = std::max(0, static_cast<int>(std::ceil(from - 0.5f)) - 1);
+        const int x1 = std::min(box.w, static_cast<int>(std::floor(to)) + 2);
+        uint32_t* out = &_turnedPixels[static_cast<size_t>(y) * box.w];
+        s += sdx * static_cast<float>(x0);
+        t += tdx * static_cast<float>(x0);
+        for (int x = x0; x < x1; ++x, s += sdx, t += tdx) {
+            if (s < 0 || s >= 1 || t < 0 || t >= 1) continue;
+            const int tx = std::min(tw - 1, static_cast<int>(uBase + s * uScale));
+            const int ty = std::min(th - 1, static_cast<int>(vBase + t * vScale));
+            const uint8_t* p = texels + (static_cast<size_t>(ty) * tw + tx) * 4;
+            const uint32_t a = Mod(p[3], c.a);
+            if (a == 0) continue;
+            const uint32_t r = Mod(p[0], c.r), g = Mod(p[1], c.g), b = Mod(p[2], c.b);
+            out[x] = a << 24 | (argb ? (r << 16 | g << 8 | b) : (b << 16 | g << 8 | r));
+        }
+    }
+    DrawScratch(box);
+    return true;
+}
+
+bool SdlDrawContext::DrawTinted(const ScaledCopy& copy, const SDL_Rect& dst, SDL_Color c) {
+    const SDL_Rect clip = ClipArea();
+    SDL_Rect box{};
+    if (!SDL_IntersectRect(&dst, &clip, &box)) return true;  // nothing of it is on the screen
+    if (!ScratchReady()) return false;
+    const bool argb = _format == SDL_PIXELFORMAT_ARGB8888;
+    _turnedPixels.resize(static_cast<size_t>(box.w) * box.h);
+    for (int y = 0; y < box.h; ++y) {
+        const uint8_t* in = &copy.rgba[(static_cast<size_t>(box.y - dst.y + y) * copy.w + (box.x - dst.x)) * 4];
+        uint32_t* out = &_turnedPixels[static_cast<size_t>(y) * box.w];
+        for (int x = 0; x < box.w; ++x, in += 4) {
+            const uint32_t a = Mod(in[3], c.a);
+            if (a == 0) {
+                out[x] = 0;
+                continue;
+            }
+            const uint32_t r = Mod(in[0], c.r), g = Mod(in[1], c.g), b = Mod(in[2], c.b);
+            out[x] = a << 24 | (argb ? (r << 16 | g << 8 | b) : (b << 16 | g << 8 | r));
+        }
+    }
+    DrawScratch(box);
+    return true;
+}
+
+bool SdlDrawContext::ScratchReady() {
+    if (_turned && _turnedW == _w && _turnedH == _h) return true;
+    if (_turned) SDL_DestroyTexture(_turned);
+    _turned = SDL_CreateTexture(_renderer, _format, SDL_TEXTUREACCESS_STREAMING, _w, _h);
+    if (!_turned) return false;
+    _turnedW = _w;
+    _turnedH = _h;
+    SDL_SetTextureBlendMode(_turned, SDL_BLENDMODE_BLEND);
+    return true;
+}
+
+void SdlDrawContext::DrawScratch(const SDL_Rect& box) {
+    if (SDL_UpdateTexture(_turned, &box, _turnedPixels.data(), box.w * 4) != 0) return;
+    SDL_RenderCopy(_renderer, _turned, &box, &box);
+}
+
+}  // namespace Engine
