@@ -120,6 +120,7 @@ void SdlDrawContext::Release() {
     }
     _textures.clear();
     Destroy(_turned);
+    _tinted.clear();
     for (LayerPicture& l : _layers) Destroy(l.texture);
     _layers.clear();
     _recording = false;
@@ -169,6 +170,7 @@ void SdlDrawContext::Begin(SDL_Renderer* renderer, int width, int height) {
     }
     TrimScaled();
     TrimLayers();
+    std::erase_if(_tinted, [&](const TintedTexture& t) { return t.lastFrame + SCALED_IDLE_FRAMES < _frame; });
 }
 
 size_t SdlDrawContext::scaledCopyCount() const {
@@ -447,7 +449,8 @@ bool SdlDrawContext::MakeScaled(const Texture& texture, ScaledCopy& copy, bool k
                         static_cast<size_t>(copy.w) * 4);
         copy.opaque = PixelsOpaque(_scaledTemp.data(), pixels);
         copy.texture = Upload(copy.w, copy.h, _scaledTemp.data());
-        if (keepPixels) copy.rgba = _scaledTemp;
+        // Kept in the renderer's byte order, as uploaded.
+        if (keepPixels) copy.rgba = _format == SDL_PIXELFORMAT_ABGR8888 ? _scaledTemp : _converted;
         else copy.rgba.clear();
     }
     if (from) SDL_FreeSurface(from);

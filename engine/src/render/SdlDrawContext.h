@@ -79,7 +79,7 @@ private:
         SDL_Rect source{};
         int w = 0, h = 0;
         SDL_Texture* texture = nullptr;  // null until seen on two frames running
-        // Its pixels (R,G,B,A bytes) when it was made for a tinted picture.
+        // Its pixels, in the renderer's byte order, when it was made for a tinted picture.
         std::vector<uint8_t> rgba;
         bool opaque = false;
         uint64_t lastFrame = 0;
@@ -122,6 +122,7 @@ private:
     bool MakeScaled(const Texture& texture, ScaledCopy& copy, bool keepPixels);
     bool DrawTinted(const ScaledCopy& copy, const SDL_Rect& dst, SDL_Color tint);
     bool ScratchReady();
+    const uint32_t* TintedTexels(const Texture& texture, SDL_Color tint);
     void DrawScratch(const SDL_Rect& box);
     void TrimScaled();
     SDL_FRect DrawArea() const;
@@ -168,6 +169,15 @@ private:
     SDL_Texture* _turned = nullptr;
     int _turnedW = 0, _turnedH = 0;
     std::vector<uint32_t> _turnedPixels;
+    // Textures with a tint applied, in the renderer's format, for turned pictures.
+    struct TintedTexture {
+        ObjectId id;
+        uint32_t revision = 0;
+        SDL_Color tint{};
+        std::vector<uint32_t> texels;
+        uint64_t lastFrame = 0;
+    };
+    std::vector<TintedTexture> _tinted;
 };
 
 }  // namespace Engine
