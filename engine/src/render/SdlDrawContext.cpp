@@ -109,6 +109,16 @@ void ToGrey(const std::vector<uint8_t>& pixels, std::vector<uint8_t>& out) {
 
 bool Finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+constexpr int QUAD_INDICES[6] = {0, 1, 2, 0, 2, 3};
+
+// Whether the indices take the vertices four at a time as quads, in order.
+bool IsQuadList(size_t vertexCount, std::span<const int> indices) {
+    if (vertexCount % 4 != 0 || indices.size() != vertexCount / 4 * 6) return false;
+    for (size_t i = 0; i < indices.size(); ++i)
+        if (indices[i] != static_cast<int>(i / 6 * 4) + QUAD_INDICES[i % 6]) return false;
+    return true;
+}
+
 }  // namespace
 
 SdlDrawContext::~SdlDrawContext() { Release(); }
@@ -281,6 +291,12 @@ void SdlDrawContext::DrawGeometry(const Texture* texture, std::span<const Textur
     if (texture) {
         t = TextureFor(*texture, material);
         if (!t) return;
+    }
+    // A list of quads (a skeleton's parts) goes quad by quad, in order, so
+    // that each can take the quick ways a single quad has.
+    if (texture && _software && copiesEnabled && vertices.size() > 4 && IsQuadList(vertices.size(), indices)) {
+        for (size_t q = 0; q < vertices.size() / 4; ++q) DrawGeometry(texture, vertices.subspan(q * 4, 4), QUAD_INDICES, material);
+        return;
     }
     _vertices.resize(vertices.size());
     for (size_t i = 0; i < vertices.size(); ++i) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "SdlDrawContext.h"
 #include "engine/render/Texture.h"
@@ -100,7 +101,12 @@ bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, s
                          static_cast<Uint8>(std::clamp(v[0].color.g, 0.0f, 1.0f) * 255.0f + 0.5f),
                          static_cast<Uint8>(std::clamp(v[0].color.b, 0.0f, 1.0f) * 255.0f + 0.5f),
                          static_cast<Uint8>(std::clamp(v[0].color.a, 0.0f, 1.0f) * 255.0f + 0.5f)};
-    const uint32_t* texels = TintedTexels(texture, c);
+    // Untinted, the texture's own pixels are read and reordered; tinted, a
+    // tinted copy in the renderer's order is kept.
+    const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+    const uint32_t* texels = plain ? nullptr : TintedTexels(texture, c);
+    const uint8_t* rgba = texture.pixels().data();
+    const bool argb = _format == SDL_PIXELFORMAT_ARGB8888;
     _turnedPixels.assign(static_cast<size_t>(box.w) * box.h, 0);
     for (int y = 0; y < box.h; ++y) {
         const float py = static_cast<float>(box.y + y) + 0.5f - origin.y;
@@ -129,7 +135,15 @@ bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, s
             if (s < 0 || s >= 1 || t < 0 || t >= 1) continue;
             const int tx = std::min(tw - 1, static_cast<int>(uBase + s * uScale));
             const int ty = std::min(th - 1, static_cast<int>(vBase + t * vScale));
-            out[x] = texels[static_cast<size_t>(ty) * tw + tx];
+            const size_t at = static_cast<size_t>(ty) * tw + tx;
+            if (texels) {
+                out[x] = texels[at];
+            } else {
+                // R,G,B,A bytes are 0xAABBGGRR read as one little-endian word.
+                uint32_t p = 0;
+                std::memcpy(&p, rgba + at * 4, 4);
+                out[x] = argb ? (p & 0xff00ff00u) | (p >> 16 & 0xffu) | (p & 0xffu) << 16 : p;
+            }
         }
     }
     DrawScratch(box);
