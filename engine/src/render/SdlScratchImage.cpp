@@ -107,11 +107,18 @@ bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, s
     const uint32_t* texels = plain ? nullptr : TintedTexels(texture, c);
     const uint8_t* rgba = texture.pixels().data();
     const bool argb = _format == SDL_PIXELFORMAT_ARGB8888;
-    _turnedPixels.assign(static_cast<size_t>(box.w) * box.h, 0);
+    // The texels a pixel may read: the texture's rectangle, whatever rounding does at its edges.
+    const int uLo = static_cast<int>(uBase), uHi = std::max(uLo, std::min(tw, static_cast<int>(uBase + uScale)) - 1);
+    const int vLo = static_cast<int>(vBase), vHi = std::max(vLo, std::min(th, static_cast<int>(vBase + vScale)) - 1);
+    constexpr double ONE = 65536.0;  // texel positions step in 16.16 fixed point along a row
+    const auto du = static_cast<int32_t>(std::lround(static_cast<double>(sdx) * uScale * ONE));
+    const auto dv = static_cast<int32_t>(std::lround(static_cast<double>(tdx) * vScale * ONE));
+    _turnedPixels.resize(static_cast<size_t>(box.w) * box.h);
     for (int y = 0; y < box.h; ++y) {
+        uint32_t* out = &_turnedPixels[static_cast<size_t>(y) * box.w];
         const float py = static_cast<float>(box.y + y) + 0.5f - origin.y;
         const float px0 = static_cast<float>(box.x) + 0.5f - origin.x;
-        float s = px0 * sdx + py * sdy, t = px0 * tdx + py * tdy;
+        const float s = px0 * sdx + py * sdy, t = px0 * tdx + py * tdy;
         // The pixels of this row whose centres are inside: where 0 <= s < 1 and 0 <= t < 1.
         float from = 0, to = static_cast<float>(box.w);
         const auto limit = [&](float start, float step) {
@@ -125,23 +132,24 @@ bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, s
         };
         limit(s, sdx);
         limit(t, tdx);
-        if (!(to > from)) continue;
-        const int x0 = std::max(0, static_cast<int>(std::ceil(from - 0.5f)) - 1);
-        const int x1 = std::min(box.w, static_cast<int>(std::floor(to)) + 2);
-        uint32_t* out = &_turnedPixels[static_cast<size_t>(y) * box.w];
-        s += sdx * static_cast<float>(x0);
-        t += tdx * static_cast<float>(x0);
-        for (int x = x0; x < x1; ++x, s += sdx, t += tdx) {
-            if (s < 0 || s >= 1 || t < 0 || t >= 1) continue;
-            const int tx = std::min(tw - 1, static_cast<int>(uBase + s * uScale));
-            const int ty = std::min(th - 1, static_cast<int>(vBase + t * vScale));
-            const size_t at = static_cast<size_t>(ty) * tw + tx;
-            if (texels) {
-                out[x] = texels[at];
-            } else {
+        const int x0 = to > from ? std::clamp(static_cast<int>(std::ceil(from)), 0, box.w) : box.w;
+        const int x1 = to > from ? std::clamp(static_cast<int>(std::ceil(to)), x0, box.w) : box.w;
+        std::fill(out, out + x0, 0u);
+        std::fill(out + x1, out + box.w, 0u);
+        if (x1 == x0) continue;
+        auto u = static_cast<int32_t>(std::lround((uBase + (s + sdx * static_cast<float>(x0)) * uScale) * ONE));
+        auto v = static_cast<int32_t>(std::lround((vBase + (t + tdx * static_cast<float>(x0)) * vScale) * ONE));
+        const auto texelAt = [&](int32_t fu, int32_t fv) {
+            const int tx = std::clamp(fu >> 16, uLo, uHi), ty = std::clamp(fv >> 16, vLo, vHi);
+            return static_cast<size_t>(ty) * tw + tx;
+        };
+        if (texels) {
+            for (int x = x0; x < x1; ++x, u += du, v += dv) out[x] = texels[texelAt(u, v)];
+        } else {
+            for (int x = x0; x < x1; ++x, u += du, v += dv) {
                 // R,G,B,A bytes are 0xAABBGGRR read as one little-endian word.
                 uint32_t p = 0;
-                std::memcpy(&p, rgba + at * 4, 4);
+                std::memcpy(&p, rgba + texelAt(u, v) * 4, 4);
                 out[x] = argb ? (p & 0xff00ff00u) | (p >> 16 & 0xffu) | (p & 0xffu) << 16 : p;
             }
         }
