@@ -44,11 +44,6 @@ void SetShown(Engine::Component* component, bool shown) {
 }
 }  // namespace
 
-// The conductor must hear EventStartGame before the gameplay screen, which
-// builds its tray from the mode stored here. The bus calls subscribers in the
-// order they subscribed and both subscribe in their creation hook, so the game
-// scene has to list the conductor before the gameplay screen: objects are
-// created in file order.
 void GameManager::OnCreated() {
     MonoSingleton::OnCreated();
     // A second conductor has already asked for its own destruction; it must not
