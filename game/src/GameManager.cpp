@@ -18,7 +18,6 @@
 #include "framework/core/StaticBus.h"
 #include "game/Character.h"
 #include "game/FactoryConfig.h"
-#include "game/GroupButton.h"
 #include "sdk/KorvelSdk.h"
 #include "tween/Ease.h"
 #include "tween/UiTweens.h"
@@ -49,6 +48,7 @@ void GameManager::OnCreated() {
     // A second conductor has already asked for its own destruction; it must not
     // answer the events meanwhile.
     if (sceneObject()->isDestroyPending()) return;
+    Stage::SetCurrent(this, this);
     Engine::Time::SetTargetFrameRate(TARGET_FRAME_RATE);
     // The drag follows a single pointer.
     Engine::Input::SetMultiTouchEnabled(false);
@@ -66,6 +66,7 @@ void GameManager::OnFirstFrame() {
 
 void GameManager::OnDestroying() {
     MonoSingleton::OnDestroying();
+    Stage::ClearCurrent(this);
     _twFlicker.Kill();
     _twFade.Kill();
     StaticBus<EventStartGame>::Unsubscribe(
@@ -279,8 +280,7 @@ void GameManager::MuteAll(bool isMute, Character* character) {
         if (!other || !other->isEquip()) continue;
         other->SetIsMute(isMute);
         other->OnMute(isMute);
-        if (other != character)
-            if (GroupButton* panel = other->groupButton().get()) panel->SetIsHeadphone(false);
+        if (other != character) other->SetIsHeadphone(false);
     }
 }
 
@@ -290,7 +290,7 @@ Character* GameManager::IsCharacterHeadPhone() const {
     for (const Engine::Handle<Character>& c : _characters) {
         Character* character = c.get();
         if (!character) continue;
-        if (GroupButton* panel = character->groupButton().get(); panel && panel->isHeadphone()) return character;
+        if (character->groupButton() && character->isHeadphone()) return character;
     }
     return nullptr;
 }
