@@ -8,7 +8,8 @@
 class Character;
 
 // What a performer asks of the stage it stands on: the mode being played, its
-// fellow performers and who is soloed. The conductor answers; a performer
+// fellow performers and who is soloed; and what it tells it: that its sound
+// changed. The conductor answers; a performer
 // reaches it through Stage::current() and so needs nothing of the conductor's
 // own type, which drives the performers in turn.
 class Stage {
@@ -22,6 +23,8 @@ public:
     virtual bool IsHeadPhone() const = 0;
     // The first performer, in stage order, that is soloed; none when nobody is.
     virtual Character* IsCharacterHeadPhone() const = 0;
+    // A performer took, lost or muted its sound on the current moment's sample.
+    virtual void NoteSoundChange() = 0;
 
     // The stage of the loaded game scene, or none while no conductor lives.
     static Stage* current();
