@@ -20,8 +20,9 @@ if(RUN_TEST_SOURCES)
     GAME_CONTENT_DIR="${BEATSTAGE_GAME_CONTENT}"
     GAME_SCRIPTS_DIR="${PROJECT_SOURCE_DIR}/content/scripts"
     GAME_SCENE_SHOTS_DIR="${GAME_SCENE_SHOTS}"
-    BEATSTAGE_BINARY="$<TARGET_FILE:beatstage>")
-  add_dependencies(game_run_tests beatstage game_content)
+    BEATSTAGE_BINARY="$<TARGET_FILE:beatstage>"
+    LOG_SERVER_BINARY="$<TARGET_FILE:log_server>")
+  add_dependencies(game_run_tests beatstage game_content log_server)
 
   # The game beside the reference session service (tools/session_server on the
   # npm socket.io package that scripts/install-deps.sh --test installs).
@@ -44,6 +45,6 @@ if(XVFB_RUN)
             sh ${GAME_SCENE_WINDOW_DATA} ${XVFB_RUN} $<TARGET_FILE:beatstage>
             ${PROJECT_SOURCE_DIR}/content/scripts/game-first-play.input)
   set_tests_properties(GameScene.first_play_in_window_under_xvfb PROPERTIES
-    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;SDL_AUDIODRIVER=dummy"
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;SDL_AUDIODRIVER=dummy;BEATSTAGE_DATA_SHARING=yes"
     TIMEOUT 300)
 endif()
