@@ -1,5 +1,7 @@
 #include "game/CharacterManager.h"
 
+#include <unordered_set>
+
 const std::vector<CharacterConfig>* CharacterManager::GetCharacterConfigs(Mode mode) const {
     switch (mode) {
         case Mode::Normal: return &tunloConfigs;
@@ -21,6 +23,19 @@ const UICharacterConfig* CharacterManager::GetUICharacterConfig(CharacterType ch
     for (const UICharacterConfig& config : uiCharacterConfigs)
         if (config.characterType == characterType) return &config;
     return nullptr;
+}
+
+void CharacterManager::KeepSoundsOf(Mode mode) {
+    std::unordered_set<Engine::AudioClip*> kept;
+    if (const std::vector<CharacterConfig>* configs = GetCharacterConfigs(mode))
+        for (const CharacterConfig& config : *configs)
+            for (const Engine::Handle<Engine::AudioClip>& clip : config.clips)
+                if (Engine::AudioClip* c = clip.get()) kept.insert(c);
+    for (const std::vector<CharacterConfig>* configs : {&tunloConfigs, &monsterConfigs, &veskoConfigs})
+        for (const CharacterConfig& config : *configs)
+            for (const Engine::Handle<Engine::AudioClip>& clip : config.clips)
+                if (Engine::AudioClip* c = clip.get(); c && !kept.count(c)) c->Unload();
+    for (Engine::AudioClip* clip : kept) clip->Load();
 }
 
 void CharacterManager::BindFields(Engine::FieldVisitor& v) {

@@ -17,6 +17,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "framework/core/StaticBus.h"
 #include "game/Character.h"
+#include "game/CharacterManager.h"
 #include "game/FactoryConfig.h"
 #include "game/GroupButton.h"
 #include "sdk/KorvelSdk.h"
@@ -86,6 +87,8 @@ void GameManager::StaticBus_StartGame(EventStartGame* e) {
         return;
     }
     _mode = e->mode();
+    if (CharacterManager::hasInstance())
+        if (CharacterManager* sounds = CharacterManager::instance()) sounds->KeepSoundsOf(_mode);
     _timeBeat = BeatLength(_mode);
     _beatClock.SetLength(BeatClock::SamplesOf(_timeBeat));
     Korvel::KorvelSdk::LogEvent(PLAY_EVENT, {std::string("mode"), ToString(_mode)});

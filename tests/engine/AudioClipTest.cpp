@@ -191,6 +191,17 @@ TEST_F(AudioClipTest, FileClipsReadTheirSamplesWhenNeededAndCanLetThemGo) {
     held.reset();
     EXPECT_EQ(AudioClip::residentSampleBytes(), before);
 
+    // Read the short way, mono still plays on both sides, frame for frame.
+    std::vector<int> ramp;
+    for (int i = 0; i < 480; ++i) ramp.push_back(i * 64 - 16000);
+    auto mono = AudioClip::OpenFile(Write("mono.wav", PcmWav(16, 1, 48000, ramp)));
+    ASSERT_TRUE(mono->Load());
+    ASSERT_EQ(mono->mixData()->frames, 480u);
+    for (int i = 0; i < 480; ++i) {
+        ASSERT_EQ(mono->mixData()->samples[2 * i], ramp[i]) << i;
+        ASSERT_EQ(mono->mixData()->samples[2 * i + 1], ramp[i]) << i;
+    }
+
     // Files the header reader does not take are read whole at once, as LoadFile does.
     auto mono8 = AudioClip::OpenFile(Write("mono8.wav", PcmWav(8, 1, 22050, std::vector<int>(2205, 192))));
     EXPECT_TRUE(mono8->isLoaded() || mono8->Load());

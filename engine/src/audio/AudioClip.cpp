@@ -161,7 +161,11 @@ std::shared_ptr<const AudioClipData> ToMixFormat(const uint8_t* data, size_t byt
 struct WavHeader {
     int channels = 0;
     int rate = 0;
+    int bits = 0;
     int frames = 0;
+    uint64_t dataOffset = 0;
+
+    bool operator==(const WavHeader&) const = default;
 };
 
 uint32_t Le(const unsigned char* p, int bytes) {
@@ -198,7 +202,7 @@ std::optional<WavHeader> ReadPlainWavHeader(const std::filesystem::path& file) {
             const uint32_t align = Le(fmt + 12, 2), bits = Le(fmt + 14, 2);
             if (tag != 1 || channels < 1 || channels > MAX_CHANNELS || rate < 1000 || rate > 384000) return std::nullopt;
             if ((bits != 8 && bits != 16 && bits != 24 && bits != 32) || align != channels * bits / 8) return std::nullopt;
-            header = WavHeader{static_cast<int>(channels), static_cast<int>(rate), 0};
+            header = WavHeader{static_cast<int>(channels), static_cast<int>(rate), static_cast<int>(bits), 0, 0};
             blockAlign = static_cast<int>(align);
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (!header || at + 8 + length > size) return std::nullopt;
@@ -206,11 +210,33 @@ std::optional<WavHeader> ReadPlainWavHeader(const std::filesystem::path& file) {
             if (frames == 0 || static_cast<double>(frames) * Mixer::SAMPLE_RATE / header->rate > static_cast<double>(MAX_MIX_FRAMES))
                 return std::nullopt;
             header->frames = static_cast<int>(frames);
+            header->dataOffset = at + 8;
             return header;
         }
         at += 8 + length + (length & 1);
     }
     return std::nullopt;
+}
+
+// The samples of a file whose header says 16-bit at the mixer's rate, read
+// straight into the mixer's format; nothing when the file says otherwise now.
+std::shared_ptr<const AudioClipData> ReadPlain16(const std::filesystem::path& file, const WavHeader& expected) {
+    const std::optional<WavHeader> header = ReadPlainWavHeader(file);
+    if (!header || !(*header == expected)) return nullptr;
+    std::ifstream in(file, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(header->dataOffset));
+    AudioClipData out;
+    out.frames = static_cast<uint32_t>(header->frames);
+    out.samples.resize(size_t{out.frames} * Mixer::CHANNELS);
+    const auto bytes = static_cast<std::streamsize>(size_t{out.frames} * header->channels * sizeof(int16_t));
+    if (!in.read(reinterpret_cast<char*>(out.samples.data()), bytes)) return nullptr;
+    if (header->channels == 1)  // doubled in place, from the back
+        for (size_t i = out.frames; i-- > 0;) out.samples[2 * i] = out.samples[2 * i + 1] = out.samples[i];
+    return Share(std::move(out));
+}
+
+bool IsPlain16AtMixRate(const WavHeader& h) {
+    return h.bits == 16 && h.rate == Mixer::SAMPLE_RATE && h.channels <= Mixer::CHANNELS && SDL_BYTEORDER == SDL_LIL_ENDIAN;
 }
 
 }  // namespace
@@ -247,6 +273,7 @@ std::unique_ptr<AudioClip> AudioClip::OpenFile(const std::filesystem::path& file
             std::unique_ptr<AudioClip> clip =
                 AudioClipMaker::Make(file.stem().string(), nullptr, header->frames, header->channels, header->rate);
             clip->_file = file;
+            if (IsPlain16AtMixRate(*header)) clip->_plainDataOffset = header->dataOffset;
             return clip;
         }
     return LoadFile(file);
@@ -255,6 +282,12 @@ std::unique_ptr<AudioClip> AudioClip::OpenFile(const std::filesystem::path& file
 bool AudioClip::Load() {
     if (_data) return true;
     if (_file.empty() || _loadFailed) return false;
+    // The common case, content's own 16-bit files: one read, no conversion.
+    if (_plainDataOffset > 0)
+        if (auto data = ReadPlain16(_file, WavHeader{_channels, _frequency, 16, _samples, _plainDataOffset})) {
+            _data = std::move(data);
+            return true;
+        }
     try {
         std::unique_ptr<AudioClip> fresh = LoadFile(_file);
         _data = std::move(fresh->_data);

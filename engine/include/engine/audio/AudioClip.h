@@ -84,11 +84,14 @@ private:
     AudioClip() = default;
 
     std::shared_ptr<const AudioClipData> _data;
-    std::filesystem::path _file;  // where the samples come back from; empty for generated clips
-    bool _loadFailed = false;
     int _samples = 0;
     int _channels = 0;
     int _frequency = 0;
+    std::filesystem::path _file;  // where the samples come back from; empty for generated clips
+    // Where a 16-bit file at the mixer's rate keeps its samples, so they are
+    // read straight from there; 0 for any other file.
+    uint64_t _plainDataOffset = 0;
+    bool _loadFailed = false;
 
     friend struct AudioClipMaker;
 };
