@@ -1,6 +1,10 @@
 #include "game/CharacterManager.h"
 
+#include <chrono>
+#include <string>
 #include <unordered_set>
+
+#include "engine/Log.h"
 
 const std::vector<CharacterConfig>* CharacterManager::GetCharacterConfigs(Mode mode) const {
     switch (mode) {
@@ -35,7 +39,16 @@ void CharacterManager::KeepSoundsOf(Mode mode) {
         for (const CharacterConfig& config : *configs)
             for (const Engine::Handle<Engine::AudioClip>& clip : config.clips)
                 if (Engine::AudioClip* c = clip.get(); c && !kept.count(c)) c->Unload();
-    for (Engine::AudioClip* clip : kept) clip->Load();
+    const auto start = std::chrono::steady_clock::now();
+    size_t read = 0;
+    for (Engine::AudioClip* clip : kept) {
+        read += clip->isLoaded() ? 0 : 1;
+        clip->Load();
+    }
+    if (read > 0)
+        Engine::Log::Debug("CharacterManager: " + std::to_string(read) + " clips of " + ToString(mode) + " read in " +
+                           std::to_string(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()) +
+                           " ms; " + std::to_string(Engine::AudioClip::residentSampleBytes() >> 20) + " MB of clips in memory");
 }
 
 void CharacterManager::BindFields(Engine::FieldVisitor& v) {

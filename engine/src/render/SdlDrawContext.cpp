@@ -151,7 +151,11 @@ void SdlDrawContext::Begin(SDL_Renderer* renderer, int width, int height) {
     _clips.clear();
     SDL_RenderSetClipRect(_renderer, nullptr);
     for (auto it = _textures.begin(); it != _textures.end();) {
-        if (Object::Find(it->second.id)) {
+        if (Object* object = Object::Find(it->second.id)) {
+            if (it->second.releasePixelsAt != 0 && _frame >= it->second.releasePixelsAt) {
+                it->second.releasePixelsAt = 0;
+                if (auto* texture = dynamic_cast<Texture*>(object)) texture->ReleasePixels();
+            }
             ++it;
             continue;
         }
@@ -220,6 +224,8 @@ SDL_Texture* SdlDrawContext::TextureFor(const Texture& texture, Material materia
     if (slot) return slot;
     const int w = texture.width(), h = texture.height();
     slot = Upload(w, h, Shaded(texture, material).data());
+    // The renderer's copy is the one drawn from; a file picture decodes again if asked.
+    u.releasePixelsAt = _frame + 4;
     if (!slot) {
         u.failed = true;
         Log::Error("texture '" + texture.name() + "' (" + std::to_string(w) + "x" + std::to_string(h) +
@@ -412,6 +418,8 @@ bool SdlDrawContext::MakeScaled(const Texture& texture, ScaledCopy& copy) {
     }
     if (from) SDL_FreeSurface(from);
     if (to) SDL_FreeSurface(to);
+    if (auto it = _textures.find(Key(texture.id())); it != _textures.end() && it->second.id == texture.id())
+        it->second.releasePixelsAt = _frame + 4;
     if (!copy.texture) return false;
     _scaledPixels += pixels;
     return true;
