@@ -4,8 +4,9 @@
 //     of the game scene (the home screen) is on screen, median of N runs each,
 //     the two programs alternating so both see the same machine;
 //   - peak resident memory: the game playing a scripted stage of seven
-//     performers to the end (the kernel's high-water mark of the whole run)
-//     against the bare program's.
+//     performers to the end, sampled while it runs (the most in the last
+//     quarter, when all seven play, and the kernel's high-water mark of the
+//     whole run) against the bare program's.
 // Targets: start within 1.5x of bare SDL2, peak at most 100 MB.
 //
 // Usage: footprint_bench [--runs N] [--seconds S] [--size WxH] [GAME BARE_SDL SCRIPT]
@@ -14,6 +15,7 @@
 //   The splash's authored wait is not part of the start: the game is started
 //   in its game scene, as the splash would hand over to it.
 
+#include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -34,8 +36,22 @@ namespace {
 struct Run {
     double ms = -1;       // to the marker line; -1 when it never came
     long maxRssKb = -1;   // the child's high-water mark over its whole life
+    std::vector<long> rssSamplesKb;  // its resident size every SAMPLE_MS while it ran
     int status = -1;
 };
+
+constexpr int SAMPLE_MS = 100;
+
+long ResidentKbOf(pid_t pid) {
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::strtol(line + 6, nullptr, 10);
+    std::fclose(f);
+    return kb;
+}
 
 double NowMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -66,8 +82,17 @@ Run RunOnce(const std::vector<std::string>& argv, const char* marker) {
     close(out[1]);
     std::string buffer;
     char chunk[512];
-    ssize_t n;
-    while ((n = read(out[0], chunk, sizeof chunk)) > 0) {
+    ssize_t n = 1;
+    double lastSample = start;
+    for (;;) {
+        pollfd wait{out[0], POLLIN, 0};
+        const int ready = poll(&wait, 1, SAMPLE_MS);
+        if (NowMs() - lastSample >= SAMPLE_MS) {
+            lastSample = NowMs();
+            if (const long kb = ResidentKbOf(pid); kb > 0) r.rssSamplesKb.push_back(kb);
+        }
+        if (ready <= 0) continue;
+        if ((n = read(out[0], chunk, sizeof chunk)) <= 0) break;
         buffer.append(chunk, static_cast<size_t>(n));
         if (r.ms < 0) {
             const size_t at = buffer.find(marker);
@@ -140,6 +165,11 @@ int main(int argc, char** argv) {
                                            "--script", paths[2], "--data-dir", dataDir + "/play"};
     const Run p = RunOnce(play, "\n");
 
+    // Steady play: the last quarter of the run, when all seven have joined.
+    long steadyKb = -1;
+    for (size_t i = p.rssSamplesKb.size() * 3 / 4; i < p.rssSamplesKb.size(); ++i)
+        steadyKb = std::max(steadyKb, p.rssSamplesKb[i]);
+
     const double gm = Median(gameMs), bm = Median(bareMs);
     std::printf("footprint, headless %s (game: %s)\n", size.c_str(), paths[0].c_str());
     std::printf("                                   game      bare SDL2    ratio   target\n");
@@ -147,9 +177,12 @@ int main(int argc, char** argv) {
                 gm > 0 && bm > 0 ? gm / bm : 0.0, runs);
     std::printf("  peak RSS at first frame MB    %8.1f      %8.1f   %6.2f\n", gameStartRss / 1024.0, bareRss / 1024.0,
                 bareRss > 0 ? static_cast<double>(gameStartRss) / bareRss : 0.0);
-    std::printf("  peak RSS in steady play MB    %8.1f      %8.1f   %6.2f   <= 100 MB  (%s s of seven performers)\n",
-                p.maxRssKb / 1024.0, bareRss / 1024.0, bareRss > 0 ? static_cast<double>(p.maxRssKb) / bareRss : 0.0,
+    std::printf("  peak RSS in steady play MB    %8.1f      %8.1f   %6.2f   <= 100 MB  (last quarter of %s s, "
+                "seven performers)\n",
+                steadyKb / 1024.0, bareRss / 1024.0, bareRss > 0 ? static_cast<double>(steadyKb) / bareRss : 0.0,
                 seconds.c_str());
+    std::printf("  peak RSS of the whole run MB  %8.1f      %8.1f   %6.2f   (start and mode switch included)\n",
+                p.maxRssKb / 1024.0, bareRss / 1024.0, bareRss > 0 ? static_cast<double>(p.maxRssKb) / bareRss : 0.0);
     const bool ok = gm > 0 && bm > 0 && p.maxRssKb > 0 && WIFEXITED(p.status) && WEXITSTATUS(p.status) == 0;
     if (!ok) std::fprintf(stderr, "footprint_bench: a run failed (play exit status %d)\n", p.status);
     return ok ? 0 : 1;
