@@ -151,7 +151,10 @@ void SdlDrawContext::Begin(SDL_Renderer* renderer, int width, int height) {
     _clips.clear();
     SDL_RenderSetClipRect(_renderer, nullptr);
     for (auto it = _textures.begin(); it != _textures.end();) {
-        if (Object* object = Object::Find(it->second.id)) {
+        Object* object = Object::Find(it->second.id);
+        // Pictures of a screen not shown (the other mode's backgrounds) go as
+        // the stretched copies do; drawn again, they are uploaded again.
+        if (object && it->second.lastUsed + SCALED_IDLE_FRAMES >= _frame) {
             if (it->second.releasePixelsAt != 0 && _frame >= it->second.releasePixelsAt) {
                 it->second.releasePixelsAt = 0;
                 if (auto* texture = dynamic_cast<Texture*>(object)) texture->ReleasePixels();
@@ -159,6 +162,7 @@ void SdlDrawContext::Begin(SDL_Renderer* renderer, int width, int height) {
             ++it;
             continue;
         }
+        if (auto* texture = dynamic_cast<Texture*>(object)) texture->ReleasePixels();
         Destroy(it->second.normal);
         Destroy(it->second.grey);
         it = _textures.erase(it);
@@ -219,6 +223,7 @@ SDL_Texture* SdlDrawContext::TextureFor(const Texture& texture, Material materia
         u.revision = texture.revision();
         u.failed = false;
     }
+    u.lastUsed = _frame;
     if (u.failed) return nullptr;
     SDL_Texture*& slot = material == Material::Greyscale ? u.grey : u.normal;
     if (slot) return slot;
@@ -253,11 +258,6 @@ void SdlDrawContext::DrawGeometry(const Texture* texture, std::span<const Textur
         if (i < 0 || i >= count) return;
     const size_t drawn = indices.empty() ? vertices.size() - vertices.size() % 3 : indices.size() - indices.size() % 3;
     if (drawn == 0) return;
-    SDL_Texture* t = nullptr;
-    if (texture) {
-        t = TextureFor(*texture, material);
-        if (!t) return;
-    }
     _vertices.resize(vertices.size());
     for (size_t i = 0; i < vertices.size(); ++i) {
         const TexturedVertex& v = vertices[i];
@@ -265,6 +265,13 @@ void SdlDrawContext::DrawGeometry(const Texture* texture, std::span<const Textur
         _vertices[i] = {{v.position.x, v.position.y}, ToSdl(v.color), {v.uv.x, v.uv.y}};
     }
     if (texture && _software && copiesEnabled && DrawAsCopy(*texture, material, vertices, indices)) return;
+    // Asked for only when drawn from: a picture always drawn from its kept
+    // stretched copy lets its full-size upload go idle and be dropped.
+    SDL_Texture* t = nullptr;
+    if (texture) {
+        t = TextureFor(*texture, material);
+        if (!t) return;
+    }
     if (t) {
         // Textured triangles reaching far outside the screen (more than a
         // screen's width or height past an edge) are cut to it first: SDL's

@@ -64,6 +64,7 @@ private:
         // few frames after the upload, so a kept stretched copy is made from
         // them before that and the file is not decoded twice.
         uint64_t releasePixelsAt = 0;
+        uint64_t lastUsed = 0;  // the frame it was last drawn on
     };
     // A textured rectangle drawn at one size often enough to keep it at that
     // size: the software renderer then blends it pixel for pixel instead of
