@@ -22,6 +22,10 @@ constexpr float VOLUME_OFF = 0;
 // its wait cannot push it into the frame after; the sample is set anyway.
 constexpr int64_t WAKE_EARLY_SAMPLES = 24;
 
+void NoteSoundChange() {
+    if (GameManager* conductor = GameManager::instance()) conductor->NoteSoundChange();
+}
+
 Mode ConductorMode() {
     GameManager* conductor = GameManager::instance();
     return conductor ? conductor->mode() : Mode::None;
@@ -36,6 +40,11 @@ void Character::OnCreated() {
 void Character::OnFirstFrame() {
     MonoCached::OnFirstFrame();
     if (_skeletonGraphic) _yOrigin = _skeletonGraphic->transform()->localPosition().y;
+}
+
+void Character::OnFrame() {
+    MonoCached::OnFrame();
+    if (_danceSample) DanceWhenHeard(*_danceSample);
 }
 
 void Character::OnDestroying() {
@@ -53,6 +62,7 @@ void Character::OnDefault() {
     _isMute = false;
     // The pending start belongs to a sound this performer no longer holds.
     _twDelay.Kill();
+    _danceSample.reset();
     // A clip that is playing runs on silently to its end.
     if (_audioSource) _audioSource->SetVolume(VOLUME_OFF);
     if (CharacterManager* manager = CharacterManager::instance())
@@ -62,6 +72,7 @@ void Character::OnDefault() {
         panel->Show(false, nullptr);
         panel->SetIsHeadphone(false);
     }
+    NoteSoundChange();
 }
 
 void Character::OnEquip(CharacterType characterType) {
@@ -80,6 +91,7 @@ void Character::OnEquip(CharacterType characterType) {
     // A start still pending from the previous sound would play the new one
     // before its first beat.
     _twDelay.Kill();
+    _danceSample.reset();
     _config = config;
     ApplySkin(_config->skin);
 
@@ -101,6 +113,7 @@ void Character::OnEquip(CharacterType characterType) {
     } else {
         SetTint(RuleColor());
     }
+    NoteSoundChange();
 }
 
 void Character::OnUnequip() {
@@ -148,6 +161,7 @@ void Character::OnMute(bool isMute) {
         panel->SetUIHeadphone();
         panel->SetUISound();
     }
+    NoteSoundChange();
 }
 
 void Character::OnHover(bool isHover) {
@@ -189,7 +203,7 @@ void Character::AudioPlay(int64_t beatSample) {
 
 void Character::StartClip(int64_t startSample) {
     if (!_config) return;
-    if (_skeletonGraphic) _skeletonGraphic->SetAnimation(0, _config->animDance, false);
+    DanceWhenHeard(startSample);
     if (!_audioSource) return;
     // The volume and the clip both land on the start's own sample.
     Engine::AudioMomentScope at(Engine::AudioSampleMoment{startSample});
@@ -198,6 +212,17 @@ void Character::StartClip(int64_t startSample) {
     if (!clips.empty()) _audioSource->SetClip(clips[static_cast<size_t>(_indexClip) % clips.size()].get());
     _indexClip += 1;
     _audioSource->Play();
+}
+
+void Character::DanceWhenHeard(int64_t sample) {
+    // The clip reaches the player the output's latency after its sample; the
+    // dance that goes with it waits as long, so it never comes before the sound.
+    if (Engine::AudioSystem::HeardSample() < sample) {
+        _danceSample = sample;
+        return;
+    }
+    _danceSample.reset();
+    if (_config && _skeletonGraphic) _skeletonGraphic->SetAnimation(0, _config->animDance, false);
 }
 
 void Character::ApplySkin(const std::string& skin) {
