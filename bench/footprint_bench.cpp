@@ -145,6 +145,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // A fresh data folder would otherwise ask the first-start question, which
+    // no script here answers.
+    setenv("BEATSTAGE_DATA_SHARING", "no", 0);
     char tmpl[] = "/tmp/footprint-bench-XXXXXX";
     const std::string dataDir = mkdtemp(tmpl) ? tmpl : "/tmp";
 
