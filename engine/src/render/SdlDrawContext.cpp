@@ -310,9 +310,21 @@ void SdlDrawContext::DrawGeometry(const Texture* texture, std::span<const Textur
         if (!Finite(v.position) || !Finite(v.uv)) return;
         _vertices[i] = {{v.position.x, v.position.y}, ToSdl(v.color), {v.uv.x, v.uv.y}};
     }
-    if (texture && _software && copiesEnabled &&
-        (DrawAsCopy(*texture, material, vertices, indices) || DrawTurnedQuad(*texture, material, vertices, indices)))
+    if (texture && _software && copiesEnabled && DrawAsCopy(*texture, material, vertices, indices)) return;
+    if (texture && _software && copiesEnabled && DrawTurnedQuad(*texture, material, vertices, indices)) {
+        // Drawn from its decoded pixels: they go once it has not been drawn
+        // for a while, as an upload would.
+        Uploaded& u = _textures[Key(texture->id())];
+        if (u.id != texture->id()) {
+            Destroy(u.normal);
+            Destroy(u.grey);
+            u = Uploaded{};
+            u.id = texture->id();
+            u.revision = texture->revision();
+        }
+        u.lastUsed = _frame;
         return;
+    }
     // Asked for only when drawn from: a picture always drawn from its kept
     // stretched copy lets its full-size upload go idle and be dropped.
     SDL_Texture* t = nullptr;
