@@ -18,13 +18,13 @@ Engine::Image* IconOf(const Engine::Handle<Engine::Button>& button) {
 }  // namespace
 
 void GroupButton::OnCreated() {
-    MonoCached::OnCreated();
+    PerformerPanel::OnCreated();
     StaticBus<EventShowGroupButton>::Subscribe(
         StaticBus<EventShowGroupButton>::Handler::Bind(this, &GroupButton::StaticBus_GroupButton));
 }
 
 void GroupButton::OnFirstFrame() {
-    MonoCached::OnFirstFrame();
+    PerformerPanel::OnFirstFrame();
     // Authored inside its performer; a panel already moved out by an early Show
     // has been told its performer there.
     if (!_character) _character = sceneObject()->GetComponentInParent<Character>();
@@ -35,7 +35,7 @@ void GroupButton::OnFirstFrame() {
 }
 
 void GroupButton::OnDestroying() {
-    MonoCached::OnDestroying();
+    PerformerPanel::OnDestroying();
     StaticBus<EventShowGroupButton>::Unsubscribe(
         StaticBus<EventShowGroupButton>::Handler::Bind(this, &GroupButton::StaticBus_GroupButton));
     // The buttons may outlive the panel; a click must not reach a destroyed one.
@@ -49,7 +49,7 @@ void GroupButton::OnDestroying() {
 }
 
 void GroupButton::OnFrame() {
-    MonoCached::OnFrame();
+    PerformerPanel::OnFrame();
     if (_character) SetUISound();
     SetUIHeadphone();
 }
@@ -72,7 +72,16 @@ void GroupButton::SetUISound() {
 
 void GroupButton::SetUIHeadphone() {
     if (Engine::Image* icon = IconOf(_headphoneBtn))
-        icon->color = _isHeadphone ? _colorHighlightHeadphone : Engine::Color::White();
+        icon->color = isHeadphone() ? _colorHighlightHeadphone : Engine::Color::White();
+}
+
+bool GroupButton::isHeadphone() const {
+    const Character* character = _character.get();
+    return character && character->isHeadphone();
+}
+
+void GroupButton::SetIsHeadphone(bool isHeadphone) {
+    if (Character* character = _character.get()) character->SetIsHeadphone(isHeadphone);
 }
 
 void GroupButton::BtnSound_Onclick() {
@@ -82,7 +91,7 @@ void GroupButton::BtnSound_Onclick() {
     SetUISound();
     if (character->isMute()) {
         // Muting the soloed performer ends its solo.
-        _isHeadphone = false;
+        character->SetIsHeadphone(false);
         SetUIHeadphone();
     }
     character->OnMute(character->isMute());
@@ -91,8 +100,8 @@ void GroupButton::BtnSound_Onclick() {
 void GroupButton::BtnHeadphone_Onclick() {
     Character* character = _character.get();
     if (!character) return;
-    _isHeadphone = !_isHeadphone;
-    if (GameManager* conductor = GameManager::instance()) conductor->MuteAll(_isHeadphone, character);
+    character->SetIsHeadphone(!character->isHeadphone());
+    if (GameManager* conductor = GameManager::instance()) conductor->MuteAll(character->isHeadphone(), character);
     character->OnMute(false);
 }
 
@@ -108,7 +117,7 @@ void GroupButton::BtnClose_Onclick() {
 void GroupButton::StaticBus_GroupButton(EventShowGroupButton*) {}
 
 void GroupButton::BindFields(Engine::FieldVisitor& v) {
-    MonoCached::BindFields(v);
+    PerformerPanel::BindFields(v);
     v.Field("_root", _root);
     v.Field("_soundBtn", _soundBtn);
     v.Field("_headphoneBtn", _headphoneBtn);

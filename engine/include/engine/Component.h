@@ -62,7 +62,7 @@ protected:
 
 private:
     friend class SceneObject;
-    friend class World;
+    friend class WorldCore;
 
     SceneObject* _owner = nullptr;
     bool _wantsFrameHooks;
