@@ -28,10 +28,11 @@ void BM_SecondOfAudioRecorded(benchmark::State& state) {
     const bool recording = state.range(0) != 0;
     constexpr int VOICES = 8;
     constexpr uint32_t BUFFER = 512;
-    std::vector<std::vector<float>> clips;
+    std::vector<std::vector<int16_t>> clips;
     for (int v = 0; v < VOICES; ++v) {
-        std::vector<float> clip(2 * (24000 + 1000 * v));
-        for (size_t i = 0; i < clip.size(); ++i) clip[i] = 0.1f * std::sin(0.01f * static_cast<float>(i) * (v + 1));
+        std::vector<int16_t> clip(2 * (24000 + 1000 * v));
+        for (size_t i = 0; i < clip.size(); ++i)
+            clip[i] = static_cast<int16_t>(3277.0f * std::sin(0.01f * static_cast<float>(i) * (v + 1)));
         clips.push_back(std::move(clip));
     }
     auto mixer = std::make_unique<Mixer>();

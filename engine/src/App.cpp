@@ -9,6 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <thread>
 
 #include "engine/Application.h"
@@ -30,7 +33,9 @@
 #include "engine/UnsavedFiles.h"
 #include "engine/UrlOpener.h"
 #include "engine/WebRequest.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioRegistration.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/Animator.h"
@@ -133,7 +138,10 @@ long ResidentKb() {
 }
 
 void ReportStartup() {
-    std::printf("first_frame rss_kb=%ld\n", ResidentKb());
+    // What the content holds decoded, to tell the resident size apart.
+    std::printf("first_frame rss_kb=%ld pictures_kb=%lld clips_kb=%lld\n", ResidentKb(),
+                static_cast<long long>(Texture::decodedFileBytes() / 1024),
+                static_cast<long long>(AudioClip::residentSampleBytes() / 1024));
     std::fflush(stdout);
 }
 
@@ -367,6 +375,15 @@ void App::Shutdown() {
 
 int App::Main(int argc, char** argv, const std::function<void()>& registerComponents,
                std::function<void()> stopServices) {
+#ifdef __GLIBC__
+    // Pictures and clips come and go in blocks of megabytes (decoded, handed to
+    // the renderer, let go). By default the allocator raises its threshold for
+    // mapping a block on its own each time such a block is freed, and from
+    // then on keeps freed blocks in its heap instead of giving them back: tens
+    // of megabytes stayed resident for nothing. A fixed threshold keeps large
+    // blocks mapped on their own and returned when freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "beatstage";
     RunOptions options;
     try {

@@ -121,7 +121,8 @@ Options:
                         left, top, right and bottom edges (default 0,0,0,0: the whole
                         window is safe); screens that fit the safe area move inside
       --seed N          seed the shared random generator (for replayable sessions)
-      --report-startup  print "first_frame rss_kb=N" when the first frame is on screen
+      --report-startup  print "first_frame rss_kb=N pictures_kb=N clips_kb=N" when the
+                        first frame is on screen
                         (used by the startup benchmark)
       --report-frames   print "slow_frame F ms=X at_s=T" for each frame that took 100 ms
                         or more and "frames N worst_frame_ms=X worst_frame=F" at quit:

@@ -1,5 +1,11 @@
 #include "game/CharacterManager.h"
 
+#include <chrono>
+#include <string>
+#include <unordered_set>
+
+#include "engine/Log.h"
+
 const std::vector<CharacterConfig>* CharacterManager::GetCharacterConfigs(Mode mode) const {
     switch (mode) {
         case Mode::Normal: return &tunloConfigs;
@@ -21,6 +27,28 @@ const UICharacterConfig* CharacterManager::GetUICharacterConfig(CharacterType ch
     for (const UICharacterConfig& config : uiCharacterConfigs)
         if (config.characterType == characterType) return &config;
     return nullptr;
+}
+
+void CharacterManager::KeepSoundsOf(Mode mode) {
+    std::unordered_set<Engine::AudioClip*> kept;
+    if (const std::vector<CharacterConfig>* configs = GetCharacterConfigs(mode))
+        for (const CharacterConfig& config : *configs)
+            for (const Engine::Handle<Engine::AudioClip>& clip : config.clips)
+                if (Engine::AudioClip* c = clip.get()) kept.insert(c);
+    for (const std::vector<CharacterConfig>* configs : {&tunloConfigs, &monsterConfigs, &veskoConfigs})
+        for (const CharacterConfig& config : *configs)
+            for (const Engine::Handle<Engine::AudioClip>& clip : config.clips)
+                if (Engine::AudioClip* c = clip.get(); c && !kept.count(c)) c->Unload();
+    const auto start = std::chrono::steady_clock::now();
+    size_t read = 0;
+    for (Engine::AudioClip* clip : kept) {
+        read += clip->isLoaded() ? 0 : 1;
+        clip->Load();
+    }
+    if (read > 0)
+        Engine::Log::Debug("CharacterManager: " + std::to_string(read) + " clips of " + ToString(mode) + " read in " +
+                           std::to_string(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()) +
+                           " ms; " + std::to_string(Engine::AudioClip::residentSampleBytes() >> 20) + " MB of clips in memory");
 }
 
 void CharacterManager::BindFields(Engine::FieldVisitor& v) {

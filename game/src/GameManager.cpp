@@ -18,6 +18,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "framework/core/StaticBus.h"
 #include "game/Character.h"
+#include "game/CharacterManager.h"
 #include "game/FactoryConfig.h"
 #include "sdk/KorvelSdk.h"
 #include "tween/Ease.h"
@@ -83,6 +84,8 @@ void GameManager::StaticBus_StartGame(EventStartGame* e) {
         return;
     }
     _mode = e->mode();
+    if (CharacterManager::hasInstance())
+        if (CharacterManager* sounds = CharacterManager::instance()) sounds->KeepSoundsOf(_mode);
     _timeBeat = BeatLength(_mode);
     _beatClock.SetLength(BeatClock::SamplesOf(_timeBeat));
     if (_beatClock.isRunning())

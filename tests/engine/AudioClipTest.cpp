@@ -104,8 +104,8 @@ TEST_F(AudioClipTest, WavFormatsBecomeStereoAt48kHz) {
         // Away from the edges, where resampling rings.
         const size_t mid = mix.frames / 2;
         const float tolerance = c.rate == 48000 ? 1e-6f : 0.01f;
-        EXPECT_NEAR(mix.samples[2 * mid], 0.5f, tolerance);
-        EXPECT_NEAR(mix.samples[2 * mid + 1], c.channels == 2 ? -0.25f : 0.5f, tolerance) << "mono plays on both sides";
+        EXPECT_NEAR(mix.At(2 * mid), 0.5f, tolerance);
+        EXPECT_NEAR(mix.At(2 * mid + 1), c.channels == 2 ? -0.25f : 0.5f, tolerance) << "mono plays on both sides";
     }
 }
 
@@ -148,14 +148,76 @@ TEST_F(AudioClipTest, GeneratedSoundsAreCheckedAndConverted) {
     EXPECT_DOUBLE_EQ(clip->length(), 0.01);
     EXPECT_EQ(clip->mixData()->frames, 480u);
 
-    const std::vector<float> stereo = {0.1f, -0.1f, 0.2f, -0.2f};
+    // At the mixer's rate only rounding to 16 bits happens: to nearest, and
+    // full scale is clamped rather than wrapped.
+    const std::vector<float> stereo = {0.1f, -0.1f, 1.0f, -1.0f, 2.0f, 0.5f / 32768};
     auto exact = AudioClip::FromSamples("pair", stereo, 2, 48000);
-    EXPECT_EQ(exact->mixData()->samples, stereo) << "the mixer's own format is taken as it is";
+    EXPECT_EQ(exact->mixData()->samples, (std::vector<int16_t>{3277, -3277, 32767, -32768, 32767, 0}));
+    EXPECT_FALSE(exact->canUnload());
+    exact->Unload();
+    EXPECT_TRUE(exact->isLoaded()) << "a generated clip has nowhere to read its samples back from";
 
     EXPECT_THROW(AudioClip::FromSamples("odd", std::vector<float>(3, 0.f), 2, 48000), std::invalid_argument);
     EXPECT_THROW(AudioClip::FromSamples("empty", std::vector<float>{}, 1, 48000), std::invalid_argument);
     EXPECT_THROW(AudioClip::FromSamples("rate", mono, 1, 0), std::invalid_argument);
     EXPECT_THROW(AudioClip::FromSamples("channels", mono, 9, 48000), std::invalid_argument);
+}
+
+// Content holds many more clips than one screen plays: a plain WAV file is
+// opened by its header, read when first needed, and can be let go and read
+// again, while the clip (and every handle to it) stays.
+TEST_F(AudioClipTest, FileClipsReadTheirSamplesWhenNeededAndCanLetThemGo) {
+    const fs::path file = Write("beat.wav", PcmWav(16, 2, 48000, std::vector<int>(2 * 4800, -16384)));
+    const int64_t before = AudioClip::residentSampleBytes();
+    auto clip = AudioClip::OpenFile(file);
+    EXPECT_EQ(clip->name(), "beat");
+    EXPECT_EQ(clip->samples(), 4800);
+    EXPECT_EQ(clip->channels(), 2);
+    EXPECT_DOUBLE_EQ(clip->length(), 0.1);
+    EXPECT_FALSE(clip->isLoaded());
+    EXPECT_EQ(AudioClip::residentSampleBytes(), before);
+
+    ASSERT_TRUE(clip->Load());
+    EXPECT_EQ(clip->mixData()->frames, 4800u);
+    EXPECT_EQ(clip->mixData()->At(0), -0.5f);
+    EXPECT_EQ(AudioClip::residentSampleBytes(), before + 4800 * 2 * 2);
+
+    // A voice's hold outlives the clip's.
+    std::shared_ptr<const AudioClipData> held = clip->mixData();
+    clip->Unload();
+    EXPECT_FALSE(clip->isLoaded());
+    EXPECT_EQ(clip->mixData(), nullptr);
+    EXPECT_EQ(AudioClip::residentSampleBytes(), before + 4800 * 2 * 2);
+    held.reset();
+    EXPECT_EQ(AudioClip::residentSampleBytes(), before);
+
+    // Read the short way, mono still plays on both sides, frame for frame.
+    std::vector<int> ramp;
+    for (int i = 0; i < 480; ++i) ramp.push_back(i * 64 - 16000);
+    auto mono = AudioClip::OpenFile(Write("mono.wav", PcmWav(16, 1, 48000, ramp)));
+    ASSERT_TRUE(mono->Load());
+    ASSERT_EQ(mono->mixData()->frames, 480u);
+    for (int i = 0; i < 480; ++i) {
+        ASSERT_EQ(mono->mixData()->samples[2 * i], ramp[i]) << i;
+        ASSERT_EQ(mono->mixData()->samples[2 * i + 1], ramp[i]) << i;
+    }
+
+    // Files the header reader does not take are read whole at once, as LoadFile does.
+    auto mono8 = AudioClip::OpenFile(Write("mono8.wav", PcmWav(8, 1, 22050, std::vector<int>(2205, 192))));
+    EXPECT_TRUE(mono8->isLoaded() || mono8->Load());
+    EXPECT_THROW(AudioClip::OpenFile(Write("junk.wav", "RIFF not really")), ContentError);
+
+    // The file gone bad after opening: no sound, one error, no retry on every play.
+    std::vector<std::string> errors;
+    const int sink = Log::AddSink([&](LogLevel level, std::string_view text) {
+        if (level == LogLevel::Error) errors.emplace_back(text);
+    });
+    Write("beat.wav", "no longer a sound");
+    EXPECT_FALSE(clip->Load());
+    EXPECT_FALSE(clip->Load());
+    Log::RemoveSink(sink);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("beat"), std::string::npos) << errors[0];
 }
 
 // Ogg Vorbis files are made with the system's libsndfile when it is there
@@ -215,7 +277,7 @@ TEST_F(AudioClipTest, OggVorbisDecodes) {
     const AudioClipData& mix = *clip->mixData();
     EXPECT_EQ(mix.frames, 24000u);
     double sum = 0;
-    for (uint32_t i = 0; i < mix.frames; ++i) sum += mix.samples[2 * i] * mix.samples[2 * i];
+    for (uint32_t i = 0; i < mix.frames; ++i) sum += mix.At(2 * i) * mix.At(2 * i);
     EXPECT_NEAR(std::sqrt(sum / mix.frames), 0.3536, 0.02);
     EXPECT_EQ(mix.samples[2 * 1000], mix.samples[2 * 1000 + 1]);
 }
@@ -233,6 +295,7 @@ TEST_F(AudioClipTest, ContentNamesClipsBySoundFiles) {
     auto* beep = Resources::LoadAsset<AudioClip>("sounds/beep");
     ASSERT_NE(beep, nullptr);
     EXPECT_EQ(beep->samples(), 480);
+    EXPECT_FALSE(beep->isLoaded()) << "read when first played";
     EXPECT_EQ(Resources::LoadAsset<AudioClip>("sounds/broken"), nullptr) << "logged, not thrown";
 
     World::instance().Reset();

@@ -64,7 +64,7 @@ protected:
         return c;
     }
     Mixer mixer;
-    std::vector<float> clip = std::vector<float>(2 * 10000, 0.5f);
+    std::vector<int16_t> clip = std::vector<int16_t>(2 * 10000, 16384);  // 0.5
 };
 
 TEST_F(AudioMixerTest, LateAndStaleCommandsAreHandledAndEachStartIsAnsweredOnce) {

@@ -280,9 +280,12 @@ TEST_F(AudioRenderTest, LoopsWrapWithoutAGapAndFinishTheirPassWhenLoopingEnds) {
     EXPECT_FALSE(s->isPlaying());
 
     const Track t = Finish();
+    // The clip as the mixer keeps it, rounded to 16 bits.
+    const AudioClipData& kept = *clip->mixData();
     for (int64_t j = 0; j < end - start; ++j) {
-        ASSERT_EQ(t.left[start + j], ramp[2 * (j % n)]) << "frame " << j << " of the loop";
-        ASSERT_EQ(t.right[start + j], ramp[2 * (j % n) + 1]) << "frame " << j << " of the loop";
+        ASSERT_EQ(t.left[start + j], kept.At(2 * (j % n))) << "frame " << j << " of the loop";
+        ASSERT_EQ(t.right[start + j], kept.At(2 * (j % n) + 1)) << "frame " << j << " of the loop";
+        ASSERT_NEAR(t.left[start + j], ramp[2 * (j % n)], AudioClipData::SAMPLE_SCALE / 2);
     }
     EXPECT_EQ(t.left[end], 0.0f);
     EXPECT_GT(end - start, 3 * n) << "it wrapped several times";

@@ -128,6 +128,48 @@ TEST_F(RenderAssetsTest, SpriteAssetCutsARectangleOutOfASharedTexture) {
     EXPECT_TRUE(errors.empty());
 }
 
+// Content has far more pictures than one screen shows: a file's pixels are
+// decoded when first asked for, can be let go once the renderer has its own
+// copy, and come back the same.
+TEST_F(RenderAssetsTest, FilePicturesDecodeWhenFirstUsedAndCanLetTheirPixelsGo) {
+    const std::vector<uint8_t> px = Pattern(9, 6);
+    WriteImage("sprites/wide.png", 9, 6, px);
+    const int64_t before = Texture::decodedFileBytes();
+    Sprite* sprite = Resources::LoadAsset<Sprite>("sprites/wide");
+    ASSERT_NE(sprite, nullptr);
+    const Texture* texture = sprite->texture();
+    EXPECT_EQ(texture->width(), 9);
+    EXPECT_EQ(texture->height(), 6);
+    EXPECT_FALSE(texture->hasPixelsInMemory());
+    EXPECT_EQ(Texture::decodedFileBytes(), before);
+
+    EXPECT_EQ(texture->GetPixel(8, 5), (Color{80 / 255.0f, 100 / 255.0f, 242 / 255.0f, 108 / 255.0f}));
+    EXPECT_EQ(texture->pixels(), px);
+    EXPECT_EQ(Texture::decodedFileBytes(), before + 9 * 6 * 4);
+    const uint32_t revision = texture->revision();
+    texture->ReleasePixels();
+    EXPECT_FALSE(texture->hasPixelsInMemory());
+    EXPECT_EQ(Texture::decodedFileBytes(), before);
+    EXPECT_EQ(texture->revision(), revision) << "the same picture; uploaded copies stay good";
+    EXPECT_EQ(texture->pixels(), px);
+
+    // A picture that was changed or made in memory has nowhere to come back from.
+    auto made = Texture::FromRgba(1, 1, {1, 2, 3, 4});
+    made->ReleasePixels();
+    EXPECT_TRUE(made->hasPixelsInMemory());
+
+    // The file broken after it was opened: a transparent picture of its size and one error.
+    texture->ReleasePixels();
+    WriteText("sprites/wide.png", "gone");
+    EXPECT_EQ(texture->pixels(), std::vector<uint8_t>(9 * 6 * 4, 0));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("wide.png"), std::string::npos) << errors[0];
+    EXPECT_TRUE(texture->hasPixelsInMemory());
+    texture->ReleasePixels();
+    EXPECT_EQ(texture->GetPixel(0, 0), Color::Clear());
+    EXPECT_EQ(errors.size(), 2u) << "each decode that fails says so";
+}
+
 TEST_F(RenderAssetsTest, MissingPictureIsNullWithoutAnError) {
     EXPECT_EQ(Resources::LoadAsset<Sprite>("sprites/nothing.png"), nullptr);
     EXPECT_EQ(Resources::LoadAsset<Sprite>("sprites/nothing"), nullptr);

@@ -10,7 +10,12 @@
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "engine/Backend.h"
+#include "engine/PngWriter.h"
 #include "engine/Drawing.h"
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -107,6 +112,37 @@ TEST_F(RenderCopyTest, KeptCopiesLookAsStretchingEachFrame) {
     // And the picture is really there: the background is not black.
     const size_t middle = (static_cast<size_t>(H / 2) * W + W / 2) * 4;
     EXPECT_GT(int{kept[middle]} + kept[middle + 1] + kept[middle + 2], 60);
+}
+
+// A file picture the renderer holds lets its decoded pixels go, and one not
+// drawn for a while leaves the renderer too; drawn again, stretched and at its
+// own size, it looks as it did.
+TEST_F(RenderCopyTest, PicturesLetGoWhenNotNeededLookTheSameWhenDrawnAgain) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("render-copy-" + std::to_string(getpid()) + ".png");
+    const std::unique_ptr<Texture> made = Picture(192, 108, false);
+    ASSERT_TRUE(WritePng(file.string(), 192, 108, made->pixels().data(), 0));
+    const std::unique_ptr<Texture> sky = Texture::OpenPngFile(file);
+    std::unique_ptr<Backend> backend = Backend::CreateHeadless(W, H);
+    auto frames = [&](int n, bool draw) {
+        std::vector<uint8_t> rgba;
+        for (int i = 0; i < n; ++i) {
+            DrawContext& c = backend->BeginDraw(Color::Black());
+            if (draw) {
+                Scene::Quad(c, *sky, {12.5f, 0, 160, 90}, {0, 0, W, H});
+                Scene::Quad(c, *sky, {0, 0, 40, 30}, {0, 0, 40, 30});
+            }
+            if (i == n - 1) EXPECT_TRUE(backend->ReadPixels(rgba));
+            backend->Present();
+        }
+        return rgba;
+    };
+    const std::vector<uint8_t> first = frames(8, true);
+    EXPECT_FALSE(sky->hasPixelsInMemory()) << "the renderer's copies are what it draws from";
+    frames(130, false);
+    const std::vector<uint8_t> again = frames(8, true);
+    std::filesystem::remove(file);
+    EXPECT_EQ(again, first);
 }
 
 TEST_F(RenderCopyTest, GeometryFarOffScreenIsCutToTheScreen) {

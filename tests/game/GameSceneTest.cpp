@@ -312,6 +312,17 @@ TEST_F(GameSceneTest, EveryAuthoredReferenceResolvesAndTheGameOpensAtHome) {
     }
 }
 
+// How many of a mode's clips have their samples in memory, of how many.
+std::pair<size_t, size_t> LoadedClips(const CharacterManager& sounds, Mode mode) {
+    size_t loaded = 0, all = 0;
+    for (const CharacterConfig& config : *sounds.GetCharacterConfigs(mode))
+        for (const auto& clip : config.clips) {
+            ++all;
+            loaded += clip->isLoaded();
+        }
+    return {loaded, all};
+}
+
 struct ModeCase {
     const char* button;  // on the home screen
     Mode mode;
@@ -327,11 +338,20 @@ TEST_F(GameSceneTest, EachModeFillsTheTrayWithItsTwentySoundsAllWithinReach) {
     ASSERT_NE(Engine::Instantiate(Engine::Resources::LoadAsset<Engine::ObjectTemplate>("templates/RemoteCsvItem")),
               nullptr);
     Frames(1);
+    const Mode modes[] = {Mode::Normal, Mode::Horror, Mode::Vesko};
+    for (Mode m : modes) EXPECT_EQ(LoadedClips(*sounds, m).first, 0u) << "at home no mode's sound is read yet";
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.button);
         Click(std::string("Canvas/Home/Screen/") + c.button);
         Frames(1);  // the tray's layout pass
         ASSERT_EQ(conductor->mode(), c.mode);
+        // The mode's sounds are in memory before any is dropped; the others
+        // have been let go (the modes share no clip).
+        for (Mode m : modes) {
+            const auto [loaded, all] = LoadedClips(*sounds, m);
+            EXPECT_GT(all, 0u);
+            EXPECT_EQ(loaded, m == c.mode ? all : 0u) << ToString(m);
+        }
         EXPECT_EQ(conductor->state(), State::Gameplay);
         EXPECT_FALSE(home->activeInHierarchy());
 

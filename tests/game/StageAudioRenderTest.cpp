@@ -125,12 +125,15 @@ TEST_P(StageAudioGridTest, AHundredBarsStayOnTheGridWithNoSilenceAtTheBarLines) 
     constexpr int BARS = 100;
     UseBeats(BEAT);
     const int64_t beat = BeatClock::SamplesOf(BEAT);
-    std::vector<float> ramp;
+    // Steep enough that no two neighbours round to the same 16-bit sample.
+    std::vector<float> rising;
     for (int64_t i = 0; i < beat; ++i) {
-        const float v = 0.1f + 0.4f * static_cast<float>(i) / static_cast<float>(beat);
-        ramp.insert(ramp.end(), {v, v});
+        const float v = 0.05f + 0.9f * static_cast<float>(i) / static_cast<float>(beat);
+        rising.insert(rising.end(), {v, v});
     }
-    const std::unique_ptr<Engine::AudioClip> clip = Engine::AudioClip::FromSamples("ramp", ramp, 2, 48000);
+    const std::unique_ptr<Engine::AudioClip> clip = Engine::AudioClip::FromSamples("ramp", rising, 2, 48000);
+    std::vector<float> ramp;  // as the mixer keeps it
+    for (size_t i = 0; i < rising.size(); ++i) ramp.push_back(clip->mixData()->At(i));
     manager->tunloConfigs[1].clips = {Engine::Handle<Engine::AudioClip>(clip.get())};  // Yellow, delayed 0.31 s
 
     Engine::TimeControl::UseVirtualClock(true, c.frameSeconds);

@@ -81,7 +81,7 @@ float Expected(const std::vector<Performer>& performers, int64_t first, int64_t 
             const Engine::AudioClipData& data = *p.clips[static_cast<size_t>((k - p.joined) % p.clips.size())]->mixData();
             const int64_t offset = since - k * beat;
             if (offset >= data.frames) break;
-            sum += data.samples[static_cast<size_t>(offset) * 2 + channel];
+            sum += data.At(static_cast<size_t>(offset) * 2 + channel);
         }
     }
     return std::clamp(sum, -1.0f, 1.0f);

@@ -1,5 +1,7 @@
 // Decoding sound files and bringing them to the mixer's format. Clips are
-// converted once, at load, so the mixer only ever adds floats.
+// converted once, at load, to 16-bit stereo at the mixer's rate, so the mixer
+// only scales and adds. Sixteen bits is what the content is authored in; a
+// float source is rounded to it once.
 
 #include "engine/audio/AudioClip.h"
 
@@ -9,20 +11,45 @@
 #include <stb_vorbis.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <optional>
 #include <stdexcept>
 
 #include "engine/AtomicFile.h"
 #include "engine/ContentError.h"
+#include "engine/Log.h"
 #include "engine/audio/Mixer.h"
 
 namespace Engine {
 
+int16_t AudioClipData::Quantize(float value) {
+    if (!(value == value)) return 0;  // NaN
+    const float scaled = std::clamp(value, -1.0f, 1.0f) * 32768.0f;
+    return static_cast<int16_t>(std::clamp(std::lrint(scaled), -32768L, 32767L));
+}
+
 namespace {
 
+std::atomic<int64_t> s_residentBytes{0};
+
+// Counts the samples while anyone holds them; the last holder may be a voice
+// slot that lets go well after the clip did.
+std::shared_ptr<const AudioClipData> Share(AudioClipData&& data) {
+    data.samples.shrink_to_fit();
+    const auto bytes = static_cast<int64_t>(data.samples.capacity() * sizeof(int16_t));
+    s_residentBytes.fetch_add(bytes, std::memory_order_relaxed);
+    return std::shared_ptr<const AudioClipData>(new AudioClipData(std::move(data)), [bytes](const AudioClipData* d) {
+        s_residentBytes.fetch_sub(bytes, std::memory_order_relaxed);
+        delete d;
+    });
+}
+
 // Longer sounds are rejected rather than filling memory: at the mixer's
-// format an hour takes 1.4 GB.
+// format an hour takes 0.7 GB.
 constexpr int64_t MAX_MIX_FRAMES = int64_t{Mixer::SAMPLE_RATE} * 3600;
 constexpr int MAX_CHANNELS = 8;
 
@@ -61,17 +88,41 @@ void RunStream(SDL_AudioStream* stream, const uint8_t* data, size_t frames, size
     take();
 }
 
-// The mixer's format from any format SDL can convert: first the sample format
-// and channels at the sound's own rate, then the rate, on floats, where
-// silence is zero.
+// Floats in [-1, 1] to the 16-bit samples the mixer keeps.
+std::vector<int16_t> Quantized(const std::vector<float>& floats) {
+    std::vector<int16_t> out(floats.size());
+    std::transform(floats.begin(), floats.end(), out.begin(), &AudioClipData::Quantize);
+    return out;
+}
+
+// The mixer's format from any format SDL can convert. 16-bit sound at the
+// mixer's rate is taken as it is (mono doubled to both sides); anything else
+// goes through floats, where silence is zero: first the sample format and
+// channels at the sound's own rate, then the rate, then rounded to 16 bits.
 std::shared_ptr<const AudioClipData> ToMixFormat(const uint8_t* data, size_t bytes, SDL_AudioFormat format,
                                                  int channels, int rate, const std::string& file) {
-    auto out = std::make_shared<AudioClipData>();
+    AudioClipData out;
     const size_t frameBytes = static_cast<size_t>(SDL_AUDIO_BITSIZE(format) / 8) * channels;
     const size_t frames = bytes / frameBytes;
     if (frames == 0) throw ContentError(file, "", "the sound has no samples");
     if (static_cast<double>(frames) * Mixer::SAMPLE_RATE / rate > static_cast<double>(MAX_MIX_FRAMES))
         throw ContentError(file, "", "the sound is longer than an hour");
+
+    if (format == AUDIO_S16SYS && rate == Mixer::SAMPLE_RATE && channels <= Mixer::CHANNELS) {
+        out.samples.resize(frames * Mixer::CHANNELS);
+        if (channels == Mixer::CHANNELS) {
+            std::memcpy(out.samples.data(), data, frames * frameBytes);
+        } else {
+            for (size_t i = 0; i < frames; ++i) {
+                int16_t v;
+                std::memcpy(&v, data + i * frameBytes, sizeof v);
+                out.samples[2 * i] = out.samples[2 * i + 1] = v;
+            }
+        }
+        out.frames = static_cast<uint32_t>(frames);
+        return Share(std::move(out));
+    }
+
     auto open = [&](SDL_AudioFormat from, int fromChannels, int toRate) {
         SDL_AudioStream* stream = SDL_NewAudioStream(from, static_cast<Uint8>(fromChannels), rate, AUDIO_F32SYS,
                                                      Mixer::CHANNELS, toRate);
@@ -88,20 +139,104 @@ std::shared_ptr<const AudioClipData> ToMixFormat(const uint8_t* data, size_t byt
         RunStream(open(format, channels, rate).get(), data, frames, frameBytes, 0, stereo, file);
     }
 
+    std::vector<float> mixed;
     if (rate == Mixer::SAMPLE_RATE) {
-        out->samples = std::move(stereo);
+        mixed = std::move(stereo);
     } else {
         const size_t wanted = static_cast<size_t>(std::llround(static_cast<double>(frames) * Mixer::SAMPLE_RATE / rate));
-        out->samples.reserve((wanted + 8192) * Mixer::CHANNELS);
+        mixed.reserve((wanted + 8192) * Mixer::CHANNELS);
         RunStream(open(AUDIO_F32SYS, Mixer::CHANNELS, Mixer::SAMPLE_RATE).get(),
                   reinterpret_cast<const uint8_t*>(stereo.data()), stereo.size() / Mixer::CHANNELS,
-                  sizeof(float) * Mixer::CHANNELS, 4096, out->samples, file);
-        out->samples.resize(std::min(out->samples.size(), wanted * Mixer::CHANNELS));
+                  sizeof(float) * Mixer::CHANNELS, 4096, mixed, file);
+        mixed.resize(std::min(mixed.size(), wanted * Mixer::CHANNELS));
     }
-    out->samples.resize(out->samples.size() / Mixer::CHANNELS * Mixer::CHANNELS);
-    out->frames = static_cast<uint32_t>(out->samples.size() / Mixer::CHANNELS);
-    if (out->frames == 0) throw ContentError(file, "", "the sound has no samples");
-    return out;
+    mixed.resize(mixed.size() / Mixer::CHANNELS * Mixer::CHANNELS);
+    out.samples = Quantized(mixed);
+    out.frames = static_cast<uint32_t>(out.samples.size() / Mixer::CHANNELS);
+    if (out.frames == 0) throw ContentError(file, "", "the sound has no samples");
+    return Share(std::move(out));
+}
+
+// What a WAV file's header says, read without its samples.
+struct WavHeader {
+    int channels = 0;
+    int rate = 0;
+    int bits = 0;
+    int frames = 0;
+    uint64_t dataOffset = 0;
+
+    bool operator==(const WavHeader&) const = default;
+};
+
+uint32_t Le(const unsigned char* p, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+// The header of a plain PCM WAV file (format 1, 8/16/24/32 bits, whole data
+// chunk present), or nothing for any other file: those are read whole at once
+// so that SDL's reader judges them as before.
+std::optional<WavHeader> ReadPlainWavHeader(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size > static_cast<uintmax_t>(INT32_MAX)) return std::nullopt;
+    unsigned char riff[12];
+    if (!in.read(reinterpret_cast<char*>(riff), sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 ||
+        std::memcmp(riff + 8, "WAVE", 4) != 0)
+        return std::nullopt;
+    std::optional<WavHeader> header;
+    int blockAlign = 0;
+    uint64_t at = 12;
+    while (at + 8 <= size) {
+        unsigned char chunk[8];
+        in.seekg(static_cast<std::streamoff>(at));
+        if (!in.read(reinterpret_cast<char*>(chunk), sizeof chunk)) return std::nullopt;
+        const uint32_t length = Le(chunk + 4, 4);
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            unsigned char fmt[16];
+            if (length < 16 || !in.read(reinterpret_cast<char*>(fmt), sizeof fmt)) return std::nullopt;
+            const uint32_t tag = Le(fmt, 2), channels = Le(fmt + 2, 2), rate = Le(fmt + 4, 4);
+            const uint32_t align = Le(fmt + 12, 2), bits = Le(fmt + 14, 2);
+            if (tag != 1 || channels < 1 || channels > MAX_CHANNELS || rate < 1000 || rate > 384000) return std::nullopt;
+            if ((bits != 8 && bits != 16 && bits != 24 && bits != 32) || align != channels * bits / 8) return std::nullopt;
+            header = WavHeader{static_cast<int>(channels), static_cast<int>(rate), static_cast<int>(bits), 0, 0};
+            blockAlign = static_cast<int>(align);
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            if (!header || at + 8 + length > size) return std::nullopt;
+            const uint64_t frames = length / static_cast<uint32_t>(blockAlign);
+            if (frames == 0 || static_cast<double>(frames) * Mixer::SAMPLE_RATE / header->rate > static_cast<double>(MAX_MIX_FRAMES))
+                return std::nullopt;
+            header->frames = static_cast<int>(frames);
+            header->dataOffset = at + 8;
+            return header;
+        }
+        at += 8 + length + (length & 1);
+    }
+    return std::nullopt;
+}
+
+// The samples of a file whose header says 16-bit at the mixer's rate, read
+// straight into the mixer's format; nothing when the file says otherwise now.
+std::shared_ptr<const AudioClipData> ReadPlain16(const std::filesystem::path& file, const WavHeader& expected) {
+    const std::optional<WavHeader> header = ReadPlainWavHeader(file);
+    if (!header || !(*header == expected)) return nullptr;
+    std::ifstream in(file, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(header->dataOffset));
+    AudioClipData out;
+    out.frames = static_cast<uint32_t>(header->frames);
+    out.samples.resize(size_t{out.frames} * Mixer::CHANNELS);
+    const auto bytes = static_cast<std::streamsize>(size_t{out.frames} * header->channels * sizeof(int16_t));
+    if (!in.read(reinterpret_cast<char*>(out.samples.data()), bytes)) return nullptr;
+    if (header->channels == 1)  // doubled in place, from the back
+        for (size_t i = out.frames; i-- > 0;) out.samples[2 * i] = out.samples[2 * i + 1] = out.samples[i];
+    return Share(std::move(out));
+}
+
+bool IsPlain16AtMixRate(const WavHeader& h) {
+    return h.bits == 16 && h.rate == Mixer::SAMPLE_RATE && h.channels <= Mixer::CHANNELS && SDL_BYTEORDER == SDL_LIL_ENDIAN;
 }
 
 }  // namespace
@@ -128,8 +263,47 @@ std::unique_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& file
     std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
     std::unique_ptr<AudioClip> clip = ext == ".wav" ? LoadWav(view, name) : LoadOgg(view, name);
     clip->SetName(file.stem().string());
+    clip->_file = file;
     return clip;
 }
+
+std::unique_ptr<AudioClip> AudioClip::OpenFile(const std::filesystem::path& file) {
+    if (LowerExtension(file) == ".wav")
+        if (std::optional<WavHeader> header = ReadPlainWavHeader(file)) {
+            std::unique_ptr<AudioClip> clip =
+                AudioClipMaker::Make(file.stem().string(), nullptr, header->frames, header->channels, header->rate);
+            clip->_file = file;
+            if (IsPlain16AtMixRate(*header)) clip->_plainDataOffset = header->dataOffset;
+            return clip;
+        }
+    return LoadFile(file);
+}
+
+bool AudioClip::Load() {
+    if (_data) return true;
+    if (_file.empty() || _loadFailed) return false;
+    // The common case, content's own 16-bit files: one read, no conversion.
+    if (_plainDataOffset > 0)
+        if (auto data = ReadPlain16(_file, WavHeader{_channels, _frequency, 16, _samples, _plainDataOffset})) {
+            _data = std::move(data);
+            return true;
+        }
+    try {
+        std::unique_ptr<AudioClip> fresh = LoadFile(_file);
+        _data = std::move(fresh->_data);
+        return true;
+    } catch (const ContentError& e) {
+        _loadFailed = true;
+        Log::Error(std::string("sound '") + name() + "' cannot be played: " + e.what());
+        return false;
+    }
+}
+
+void AudioClip::Unload() {
+    if (canUnload()) _data.reset();
+}
+
+int64_t AudioClip::residentSampleBytes() { return s_residentBytes.load(std::memory_order_relaxed); }
 
 std::unique_ptr<AudioClip> AudioClip::LoadWav(std::span<const uint8_t> bytes, const std::string& fileName) {
     if (bytes.empty()) throw ContentError(fileName, "", "not a WAV file: the file is empty");

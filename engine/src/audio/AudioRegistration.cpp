@@ -10,7 +10,7 @@ namespace Engine {
 
 void RegisterAudioLoaders() {
     auto load = [](const std::filesystem::path& file, std::string_view) -> std::unique_ptr<Object> {
-        return AudioClip::LoadFile(file);
+        return AudioClip::OpenFile(file);
     };
     Resources::RegisterLoader(".wav", load);
     Resources::RegisterLoader(".ogg", load);

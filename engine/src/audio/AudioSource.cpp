@@ -90,7 +90,9 @@ void AudioSource::PlayOnSample(int64_t due) {
     _voice = {};
     _playing = false;
     AudioClip* clip = _clip.get();
-    if (!clip || !clip->mixData()) return;
+    // A clip whose samples were let go reads them back here; a caller who
+    // cares about the disk read on this frame loads it ahead.
+    if (!clip || !clip->Load()) return;
     const auto& data = clip->mixData();
     _voice = AudioSystem::StartVoice(*this, data, due, effectiveGain(), 1.0f, _loop);
     _playing = true;
@@ -109,7 +111,7 @@ void AudioSource::Stop() {
 bool AudioSource::isPlaying() const { return _playing && AudioSystem::ScheduleSample() < _endSample; }
 
 void AudioSource::PlayOneShot(AudioClip* clip, float volumeScale) {
-    if (!clip || !clip->mixData() || !CanPlay("PlayOneShot")) return;
+    if (!clip || !CanPlay("PlayOneShot") || !clip->Load()) return;
     volumeScale = std::max(0.0f, volumeScale);
     AudioSystem::StartVoice(*this, clip->mixData(), AudioSystem::ScheduleSample(), effectiveGain() * volumeScale,
                             volumeScale, false);

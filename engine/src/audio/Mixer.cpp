@@ -112,24 +112,26 @@ void Mixer::MixVoices(float* out, uint32_t frames) {
 
 void Mixer::MixVoice(Voice& v, float* out, uint32_t frames) {
     // Marks the voice inactive when it runs out or its fade-out ends; the
-    // caller reports it.
+    // caller reports it. The gain takes the sample scale along: a power of two,
+    // so each product is exactly what the same sample stored as a float gives.
     while (frames > 0) {
         const uint32_t run = std::min(frames, v.frames - v.position);
-        const float* s = v.samples + static_cast<size_t>(v.position) * CHANNELS;
+        const int16_t* s = v.samples + static_cast<size_t>(v.position) * CHANNELS;
         uint32_t i = 0;
         for (; v.rampLeft > 0 && i < run; ++i) {
             v.gain = --v.rampLeft == 0 ? v.target : v.gain + v.step;
-            out[2 * i] += s[2 * i] * v.gain;
-            out[2 * i + 1] += s[2 * i + 1] * v.gain;
+            const float g = v.gain * SAMPLE_SCALE;
+            out[2 * i] += static_cast<float>(s[2 * i]) * g;
+            out[2 * i + 1] += static_cast<float>(s[2 * i + 1]) * g;
         }
         if (v.stopping && v.rampLeft == 0) {
             v.active = false;
             return;
         }
-        if (const float g = v.gain; g != 0)
+        if (const float g = v.gain * SAMPLE_SCALE; g != 0)
             for (; i < run; ++i) {
-                out[2 * i] += s[2 * i] * g;
-                out[2 * i + 1] += s[2 * i + 1] * g;
+                out[2 * i] += static_cast<float>(s[2 * i]) * g;
+                out[2 * i + 1] += static_cast<float>(s[2 * i + 1]) * g;
             }
         v.position += run;
         out += static_cast<size_t>(run) * CHANNELS;

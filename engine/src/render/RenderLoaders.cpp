@@ -12,7 +12,7 @@ namespace Engine {
 namespace {
 
 std::unique_ptr<Object> LoadPngSprite(const std::filesystem::path& file, std::string_view path) {
-    std::unique_ptr<Texture> texture = Texture::FromPngFile(file, ContentDetail::DisplayName(file));
+    std::unique_ptr<Texture> texture = Texture::OpenPngFile(file, ContentDetail::DisplayName(file));
     texture->SetName(std::string(path));
     std::unique_ptr<Sprite> sprite = Sprite::FromTexture(std::move(texture));
     sprite->SetName(std::string(path));

@@ -170,10 +170,18 @@ void SdlDrawContext::Begin(SDL_Renderer* renderer, int width, int height) {
     _layerDepth = 0;
     SDL_RenderSetClipRect(_renderer, nullptr);
     for (auto it = _textures.begin(); it != _textures.end();) {
-        if (Object::Find(it->second.id)) {
+        Object* object = Object::Find(it->second.id);
+        // Pictures of a screen not shown (the other mode's backgrounds) go as
+        // the stretched copies do; drawn again, they are uploaded again.
+        if (object && it->second.lastUsed + SCALED_IDLE_FRAMES >= _frame) {
+            if (it->second.releasePixelsAt != 0 && _frame >= it->second.releasePixelsAt) {
+                it->second.releasePixelsAt = 0;
+                if (auto* texture = dynamic_cast<Texture*>(object)) texture->ReleasePixels();
+            }
             ++it;
             continue;
         }
+        if (auto* texture = dynamic_cast<Texture*>(object)) texture->ReleasePixels();
         Destroy(it->second.normal);
         Destroy(it->second.grey);
         it = _textures.erase(it);
@@ -236,11 +244,14 @@ SDL_Texture* SdlDrawContext::TextureFor(const Texture& texture, Material materia
         u.revision = texture.revision();
         u.failed = false;
     }
+    u.lastUsed = _frame;
     if (u.failed) return nullptr;
     SDL_Texture*& slot = material == Material::Greyscale ? u.grey : u.normal;
     if (slot) return slot;
     const int w = texture.width(), h = texture.height();
     slot = Upload(w, h, Shaded(texture, material).data());
+    // The renderer's copy is the one drawn from; a file picture decodes again if asked.
+    u.releasePixelsAt = _frame + 4;
     if (!slot) {
         u.failed = true;
         Log::Error("texture '" + texture.name() + "' (" + std::to_string(w) + "x" + std::to_string(h) +
@@ -287,11 +298,6 @@ void SdlDrawContext::DrawGeometry(const Texture* texture, std::span<const Textur
         if (i < 0 || i >= count) return;
     const size_t drawn = indices.empty() ? vertices.size() - vertices.size() % 3 : indices.size() - indices.size() % 3;
     if (drawn == 0) return;
-    SDL_Texture* t = nullptr;
-    if (texture) {
-        t = TextureFor(*texture, material);
-        if (!t) return;
-    }
     // A list of quads (a skeleton's parts) goes quad by quad, in order, so
     // that each can take the quick ways a single quad has.
     if (texture && _software && copiesEnabled && vertices.size() > 4 && IsQuadList(vertices.size(), indices)) {
@@ -304,9 +310,28 @@ void SdlDrawContext::DrawGeometry(const Texture* texture, std::span<const Textur
         if (!Finite(v.position) || !Finite(v.uv)) return;
         _vertices[i] = {{v.position.x, v.position.y}, ToSdl(v.color), {v.uv.x, v.uv.y}};
     }
-    if (texture && _software && copiesEnabled &&
-        (DrawAsCopy(*texture, material, vertices, indices) || DrawTurnedQuad(*texture, material, vertices, indices)))
+    if (texture && _software && copiesEnabled && DrawAsCopy(*texture, material, vertices, indices)) return;
+    if (texture && _software && copiesEnabled && DrawTurnedQuad(*texture, material, vertices, indices)) {
+        // Drawn from its decoded pixels: they go once it has not been drawn
+        // for a while, as an upload would.
+        Uploaded& u = _textures[Key(texture->id())];
+        if (u.id != texture->id()) {
+            Destroy(u.normal);
+            Destroy(u.grey);
+            u = Uploaded{};
+            u.id = texture->id();
+            u.revision = texture->revision();
+        }
+        u.lastUsed = _frame;
         return;
+    }
+    // Asked for only when drawn from: a picture always drawn from its kept
+    // stretched copy lets its full-size upload go idle and be dropped.
+    SDL_Texture* t = nullptr;
+    if (texture) {
+        t = TextureFor(*texture, material);
+        if (!t) return;
+    }
     if (t) {
         // Textured triangles reaching far outside the screen (more than a
         // screen's width or height past an edge) are cut to it first: SDL's
@@ -471,6 +496,8 @@ bool SdlDrawContext::MakeScaled(const Texture& texture, ScaledCopy& copy, bool k
     }
     if (from) SDL_FreeSurface(from);
     if (to) SDL_FreeSurface(to);
+    if (auto it = _textures.find(Key(texture.id())); it != _textures.end() && it->second.id == texture.id())
+        it->second.releasePixelsAt = _frame + 4;
     if (!copy.texture) return false;
     _scaledPixels += pixels;
     return true;

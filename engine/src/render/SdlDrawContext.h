@@ -68,6 +68,11 @@ private:
         SDL_Texture* normal = nullptr;
         SDL_Texture* grey = nullptr;
         bool failed = false;  // reported once, not tried again until the pixels change
+        // The frame from which the picture's own decoded pixels may go: a
+        // few frames after the upload, so a kept stretched copy is made from
+        // them before that and the file is not decoded twice.
+        uint64_t releasePixelsAt = 0;
+        uint64_t lastUsed = 0;  // the frame it was last drawn on
     };
     // A textured rectangle drawn at one size often enough to keep it at that
     // size: the software renderer then blends it pixel for pixel instead of

@@ -3,12 +3,15 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
 #include "engine/ContentError.h"
+#include "engine/Log.h"
 
 namespace Engine {
 
@@ -38,6 +41,44 @@ struct StbPixels {
 };
 
 constexpr uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+std::atomic<int64_t> s_decodedFileBytes{0};
+
+uint32_t BigEndian(const unsigned char* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+// The size a PNG file declares, after checking that it starts with the
+// signature and an image header and that every chunk up to the end marker is
+// there in full. Decoding waits; this reads a few bytes per chunk.
+std::pair<int, int> PngSizeOf(const std::filesystem::path& file, const std::string& name) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw ContentError(name, "", "cannot open the file");
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec) throw ContentError(name, "", "cannot read the file");
+    unsigned char head[8 + 8 + 13];
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head) ||
+        !std::equal(std::begin(PNG_SIGNATURE), std::end(PNG_SIGNATURE), head))
+        throw ContentError(name, "", "not a PNG image (the file does not start with the PNG signature)");
+    if (size > static_cast<uintmax_t>(INT_MAX)) throw ContentError(name, "", "the file is too large");
+    if (BigEndian(head + 8) != 13 || std::memcmp(head + 12, "IHDR", 4) != 0)
+        throw ContentError(name, "", "cannot read the PNG image: it has no image header");
+    const uint32_t w = BigEndian(head + 16), h = BigEndian(head + 20);
+    if (w > INT_MAX || h > INT_MAX || !SizeFits(static_cast<int>(w), static_cast<int>(h)))
+        throw ContentError(name, "", "image " + SizeProblem(static_cast<int>(std::min<uint32_t>(w, INT_MAX)),
+                                                            static_cast<int>(std::min<uint32_t>(h, INT_MAX))));
+    for (uint64_t at = 8; at + 12 <= size;) {
+        unsigned char chunk[8];
+        in.seekg(static_cast<std::streamoff>(at));
+        if (!in.read(reinterpret_cast<char*>(chunk), sizeof chunk)) break;
+        const uint64_t end = at + 12 + BigEndian(chunk);
+        if (end > size) break;
+        if (std::memcmp(chunk + 4, "IEND", 4) == 0) return {static_cast<int>(w), static_cast<int>(h)};
+        at = end;
+    }
+    throw ContentError(name, "", "cannot read the PNG image: the file is cut short");
+}
 
 }  // namespace
 
@@ -78,14 +119,61 @@ std::unique_ptr<Texture> Texture::FromPngFile(const std::filesystem::path& file,
     return FromPngBytes(bytes, name);
 }
 
+std::unique_ptr<Texture> Texture::OpenPngFile(const std::filesystem::path& file, const std::string& fileName) {
+    const std::string name = fileName.empty() ? file.string() : fileName;
+    const auto [w, h] = PngSizeOf(file, name);
+    std::unique_ptr<Texture> t(new Texture());
+    t->_width = w;
+    t->_height = h;
+    t->_file = file;
+    t->_fileName = name;
+    t->SetName(name);
+    return t;
+}
+
+Texture::~Texture() {
+    if (!_file.empty()) s_decodedFileBytes.fetch_sub(static_cast<int64_t>(_pixels.capacity()), std::memory_order_relaxed);
+}
+
+const std::vector<uint8_t>& Texture::pixels() const {
+    if (_pixels.empty()) Decode();
+    return _pixels;
+}
+
+void Texture::Decode() const {
+    std::vector<uint8_t> decoded;
+    try {
+        std::unique_ptr<Texture> fresh = FromPngFile(_file, _fileName);
+        if (fresh->_width != _width || fresh->_height != _height)
+            throw ContentError(_fileName, "", "the image changed size since it was opened");
+        decoded = std::move(fresh->_pixels);
+    } catch (const ContentError& e) {
+        Log::Error(std::string("picture shown transparent: ") + e.what());
+        decoded.assign(static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4, 0);
+    }
+    _pixels = std::move(decoded);
+    s_decodedFileBytes.fetch_add(static_cast<int64_t>(_pixels.capacity()), std::memory_order_relaxed);
+}
+
+void Texture::ReleasePixels() const {
+    if (_file.empty() || _pixels.empty()) return;
+    s_decodedFileBytes.fetch_sub(static_cast<int64_t>(_pixels.capacity()), std::memory_order_relaxed);
+    std::vector<uint8_t>().swap(_pixels);
+}
+
+int64_t Texture::decodedFileBytes() { return s_decodedFileBytes.load(std::memory_order_relaxed); }
+
 Color Texture::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= _width || y >= _height) return Color::Clear();
-    const uint8_t* p = &_pixels[(static_cast<size_t>(y) * _width + x) * 4];
+    const uint8_t* p = &pixels()[(static_cast<size_t>(y) * _width + x) * 4];
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
 void Texture::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
     CheckSize(width, height, rgba.size());
+    // A changed picture can no longer be decoded again from its file.
+    if (!_file.empty()) s_decodedFileBytes.fetch_sub(static_cast<int64_t>(_pixels.capacity()), std::memory_order_relaxed);
+    _file.clear();
     _width = width;
     _height = height;
     _pixels = std::move(rgba);

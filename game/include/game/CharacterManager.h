@@ -41,5 +41,12 @@ class CharacterManager : public Korvel::Framework::MonoSingleton<CharacterManage
     // The first entry of uiCharacterConfigs with that kind, or nullptr.
     const UICharacterConfig* GetUICharacterConfig(CharacterType characterType) const;
 
+    // Only one mode's sounds are ever played at a time, and all three take
+    // several times the memory of one: reads every clip of `mode`'s sounds
+    // into memory now (so no beat waits on the disk) and lets the other modes'
+    // clips go, apart from those `mode` uses too. None lets every mode's go.
+    // The records and their clip handles stay as they are.
+    void KeepSoundsOf(Mode mode);
+
     void BindFields(Engine::FieldVisitor& v) override;
 };

@@ -20,9 +20,10 @@ struct MixerCommand {
     uint16_t voice = 0;
     uint32_t generation = 0;  // which use of the voice slot the command is for
     int64_t dueSample = 0;
-    // Start: interleaved stereo frames at the mixer's rate. The sender keeps
-    // them alive and unchanged until the voice is reported ended.
-    const float* samples = nullptr;
+    // Start: interleaved stereo 16-bit frames at the mixer's rate, heard as
+    // value / 32768. The sender keeps them alive and unchanged until the voice
+    // is reported ended.
+    const int16_t* samples = nullptr;
     uint32_t frames = 0;
     float gain = 0;  // Start, SetGain
 };
@@ -33,7 +34,8 @@ struct VoiceEnded {
     uint32_t generation = 0;
 };
 
-// Sums up to MAX_VOICES voices into 48 kHz interleaved stereo float.
+// Sums up to MAX_VOICES voices of 16-bit samples into 48 kHz interleaved
+// stereo float.
 //
 // Threads: Submit and TakeEnded belong to one thread (the main thread),
 // Render to one other (the audio callback) or to the same one when the main
@@ -45,6 +47,8 @@ class Mixer {
 public:
     static constexpr int SAMPLE_RATE = 48000;
     static constexpr int CHANNELS = 2;
+    // What a voice's 16-bit sample is multiplied by to be heard in [-1, 1).
+    static constexpr float SAMPLE_SCALE = 1.0f / 32768.0f;
     static constexpr int MAX_VOICES = 64;
     // Gain changes and stops glide over 5 ms so they do not click.
     static constexpr int RAMP_FRAMES = 240;
@@ -78,7 +82,7 @@ public:
 
 private:
     struct Voice {
-        const float* samples = nullptr;
+        const int16_t* samples = nullptr;
         uint32_t frames = 0;
         uint32_t position = 0;
         uint32_t generation = 0;

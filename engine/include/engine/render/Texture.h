@@ -17,7 +17,10 @@ namespace Engine {
 // for one) until the texture is destroyed or its pixels change.
 //
 // From content a PNG file is loaded as a Sprite that owns its texture (see
-// Sprite.h); generated pictures come from FromRgba.
+// Sprite.h); generated pictures come from FromRgba. A texture opened from a
+// file knows its size at once and decodes its pixels when they are first
+// asked for; once the renderer holds its own copy it may let them go
+// (ReleasePixels) and they are decoded again if asked for once more.
 class Texture : public Object {
 public:
     static constexpr const char* TYPE_NAME = "Engine.Texture";
@@ -36,10 +39,24 @@ public:
     // Reads and decodes a PNG file; ContentError names `fileName` (the file's
     // own path when empty) for a missing, unreadable or malformed file.
     static std::unique_ptr<Texture> FromPngFile(const std::filesystem::path& file, const std::string& fileName = {});
+    // As FromPngFile, but reads only the file's header and checks that its
+    // chunks are all there; the pixels are decoded on first use. Throws as
+    // FromPngFile does for a file that is not a whole PNG image. A file that
+    // still fails to decode later gives a transparent picture of its size and
+    // one logged error.
+    static std::unique_ptr<Texture> OpenPngFile(const std::filesystem::path& file, const std::string& fileName = {});
 
     int width() const { return _width; }
     int height() const { return _height; }
-    const std::vector<uint8_t>& pixels() const { return _pixels; }
+    // Decodes them first when they are not in memory (main thread).
+    const std::vector<uint8_t>& pixels() const;
+    bool hasPixelsInMemory() const { return !_pixels.empty(); }
+    // Lets the decoded pixels go when they can be decoded again from the
+    // file; a generated or changed picture keeps them. The picture and its
+    // revision stay the same.
+    void ReleasePixels() const;
+    // Bytes of decoded pixels held by file textures across the process.
+    static int64_t decodedFileBytes();
     // The pixel at (x, y), rows from the top; transparent black outside.
     Color GetPixel(int x, int y) const;
 
@@ -51,9 +68,19 @@ public:
 private:
     Texture() = default;
 
+public:
+    ~Texture() override;
+
+private:
+
+    void Decode() const;
+
     int _width = 0, _height = 0;
-    std::vector<uint8_t> _pixels;
+    mutable std::vector<uint8_t> _pixels;
     uint32_t _revision = 0;
+    // Where the pixels come back from; empty for generated or changed pictures.
+    std::filesystem::path _file;
+    std::string _fileName;
 };
 
 }  // namespace Engine
