@@ -49,35 +49,25 @@ void SetShown(Engine::Component* component, bool shown) {
 // order they subscribed and both subscribe in their creation hook, so the game
 // scene has to list the conductor before the gameplay screen: objects are
 // created in file order.
-void GameManager::OnCreated() {
-    MonoSingleton::OnCreated();
+void GameManager::OnSingletonCreated() {
     // A second conductor has already asked for its own destruction; it must not
     // answer the events meanwhile.
     if (sceneObject()->isDestroyPending()) return;
     Engine::Time::SetTargetFrameRate(TARGET_FRAME_RATE);
     // The drag follows a single pointer.
     Engine::Input::SetMultiTouchEnabled(false);
-    StaticBus<EventStartGame>::Subscribe(
-        StaticBus<EventStartGame>::Handler::Bind(this, &GameManager::StaticBus_StartGame));
-    StaticBus<EventEquipCharacter>::Subscribe(
-        StaticBus<EventEquipCharacter>::Handler::Bind(this, &GameManager::StaticBus_EquipCharacter));
-    StaticBus<EventBack>::Subscribe(StaticBus<EventBack>::Handler::Bind(this, &GameManager::StaticBus_Back));
+    _onStartGame = StaticBus<EventStartGame>::Listen(this, &GameManager::StaticBus_StartGame);
+    _onEquipCharacter = StaticBus<EventEquipCharacter>::Listen(this, &GameManager::StaticBus_EquipCharacter);
+    _onBack = StaticBus<EventBack>::Listen(this, &GameManager::StaticBus_Back);
 }
 
 void GameManager::OnFirstFrame() {
-    MonoSingleton::OnFirstFrame();
     _state = State::Home;
 }
 
-void GameManager::OnDestroying() {
-    MonoSingleton::OnDestroying();
+void GameManager::OnSingletonDestroying() {
     _twFlicker.Kill();
     _twFade.Kill();
-    StaticBus<EventStartGame>::Unsubscribe(
-        StaticBus<EventStartGame>::Handler::Bind(this, &GameManager::StaticBus_StartGame));
-    StaticBus<EventEquipCharacter>::Unsubscribe(
-        StaticBus<EventEquipCharacter>::Handler::Bind(this, &GameManager::StaticBus_EquipCharacter));
-    StaticBus<EventBack>::Unsubscribe(StaticBus<EventBack>::Handler::Bind(this, &GameManager::StaticBus_Back));
 }
 
 void GameManager::StaticBus_StartGame(EventStartGame* e) {
@@ -180,7 +170,6 @@ void GameManager::RestartSteps() {
 }
 
 void GameManager::OnFrame() {
-    MonoSingleton::OnFrame();
     if (_state == State::Gameplay) {
         if (_beatClock.isRunning()) {
             // The output's sample clock follows real time: a paused game (time

@@ -8,7 +8,6 @@
 namespace Korvel {
 
 void KorvelAppOpenManager::OnCreated() {
-    Engine::Component::OnCreated();
     INSTANCE = this;
     Engine::KeepAcrossScenes(sceneObject());
 }

@@ -23,7 +23,6 @@ void UIButtonOpenPopup::Button_OnClick() { SpawnPopup(); }
 void UIButtonOpenPopup::BindFields(Engine::FieldVisitor& v) { v.Field("_popup", _popup); }
 
 void UIBackKeyEvent::OnFrame() {
-    Engine::Component::OnFrame();
     if (UIPopupBehaviour::popupCount() > 0) return;
     if (Engine::Input::KeyWentDown(Engine::Key::Escape)) _onBack.Invoke();
 }

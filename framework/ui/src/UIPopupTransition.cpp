@@ -31,7 +31,7 @@ Tween::Handle UIPopupTransitionBackground::ConstructTransition(UIPopupBehaviour&
     image->color = {_color.r, _color.g, _color.b, 0};
     auto* button = bg->AddComponent<Engine::Button>();
     button->feedback = Engine::Button::Feedback::None;
-    button->onClick.Add(Engine::Listener<>::Bind(this, &UIPopupTransitionBackground::BackgroundClicked));
+    _backgroundClick = button->onClick.Listen(this, &UIPopupTransitionBackground::BackgroundClicked);
 
     return Tween::Recolor(Engine::Handle<Engine::UiGraphic>(image), _color, popup.openDuration() * _durationRatio)
         .SetEasing(Tween::Ease::Linear);

@@ -68,35 +68,29 @@ void ServerLogger::BindFields(Engine::FieldVisitor& visitor) {
     visitor.Field("appId", appId);
 }
 
-void ServerLogger::OnCreated() {
-    SocketConnection::OnCreated();
+void ServerLogger::OnConnectionCreated() {
     s_instance = this;
 }
 
-void ServerLogger::OnFirstFrame() {
-    SocketConnection::OnFirstFrame();
+void ServerLogger::OnConnectionFirstFrame() {
     RemotePref& pref = RemotePref::Instance();
     pref.SetLaunchCount(pref.LaunchCount() + 1);
     pref.Save();
 }
 
-void ServerLogger::OnFrame() {
-    SocketConnection::OnFrame();
+void ServerLogger::OnConnectionFrame() {
     sessionTime += Engine::Time::deltaTime();
 }
 
 void ServerLogger::OnAppFocus(bool focused) {
-    SocketConnection::OnAppFocus(focused);
     if (!focused) SendGameSession();
 }
 
 void ServerLogger::OnAppPause(bool paused) {
-    SocketConnection::OnAppPause(paused);
     if (paused) SendGameSession();
 }
 
-void ServerLogger::OnDestroying() {
-    SocketConnection::OnDestroying();
+void ServerLogger::OnConnectionDestroying() {
     if (s_instance.get() == this) s_instance = nullptr;
 }
 

@@ -31,31 +31,31 @@ void SocketConnection::BindFields(Engine::FieldVisitor& visitor) {
 }
 
 void SocketConnection::OnCreated() {
-    Component::OnCreated();
     Engine::KeepAcrossScenes(sceneObject());
+    OnConnectionCreated();
 }
 
 void SocketConnection::OnFirstFrame() {
-    Component::OnFirstFrame();
     InitConnection();
     if (autoConnect) Connect();
+    OnConnectionFirstFrame();
 }
 
 void SocketConnection::OnFrame() {
-    Component::OnFrame();
     if (socketManager) socketManager->Dispatch();
+    OnConnectionFrame();
 }
 
 void SocketConnection::OnAppQuit() {
-    Component::OnAppQuit();
     quitting = true;
+    OnConnectionQuit();
 }
 
 void SocketConnection::OnDestroying() {
-    Component::OnDestroying();
     if (quitting) Disconnect();
     // The worker must not outlive the handlers it calls into.
     socketManager.reset();
+    OnConnectionDestroying();
 }
 
 void SocketConnection::InitConnection() {
