@@ -15,7 +15,7 @@ namespace Korvel::Framework {
 // Background.
 Tween::Handle UIPopupTransitionBackground::ConstructTransition(UIPopupBehaviour& popup) {
     _popup = &popup;
-    popup.onClosed().AddListener(Engine::Listener<>::Bind(this, &UIPopupTransitionBackground::DestroyBackground));
+    _popupClosed = popup.onClosed().Listen(Engine::Listener<>::Bind(this, &UIPopupTransitionBackground::DestroyBackground));
 
     Engine::SceneObject* popupObject = popup.sceneObject();
     Engine::SceneObject* bg = Engine::SceneObject::Create("BG", popupObject->parent());

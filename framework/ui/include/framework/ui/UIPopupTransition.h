@@ -48,6 +48,7 @@ private:
     Engine::Handle<Engine::SceneObject> _objBG;
     // The background is a sibling of the popup and may outlive this component.
     Engine::Subscription _backgroundClick;
+    Engine::Subscription _popupClosed;
 };
 
 // The popup's canvas group alpha from 0 to 1. Authored field: "_durationRatio".
