@@ -22,6 +22,10 @@ constexpr float VOLUME_OFF = 0;
 // its wait cannot push it into the frame after; the sample is set anyway.
 constexpr int64_t WAKE_EARLY_SAMPLES = 24;
 
+void NoteSoundChange() {
+    if (GameManager* conductor = GameManager::instance()) conductor->NoteSoundChange();
+}
+
 Mode ConductorMode() {
     GameManager* conductor = GameManager::instance();
     return conductor ? conductor->mode() : Mode::None;
@@ -34,6 +38,11 @@ void Character::OnCreated() {
 
 void Character::OnFirstFrame() {
     if (_skeletonGraphic) _yOrigin = _skeletonGraphic->transform()->localPosition().y;
+}
+
+void Character::OnFrame() {
+    MonoCached::OnFrame();
+    if (_danceSample) DanceWhenHeard(*_danceSample);
 }
 
 void Character::OnDestroying() {
@@ -50,6 +59,7 @@ void Character::OnDefault() {
     _isMute = false;
     // The pending start belongs to a sound this performer no longer holds.
     _twDelay.Kill();
+    _danceSample.reset();
     // A clip that is playing runs on silently to its end.
     if (_audioSource) _audioSource->SetVolume(VOLUME_OFF);
     if (CharacterManager* manager = CharacterManager::instance())
@@ -59,6 +69,7 @@ void Character::OnDefault() {
         panel->Show(false, nullptr);
         panel->SetIsHeadphone(false);
     }
+    NoteSoundChange();
 }
 
 void Character::OnEquip(CharacterType characterType) {
@@ -77,6 +88,7 @@ void Character::OnEquip(CharacterType characterType) {
     // A start still pending from the previous sound would play the new one
     // before its first beat.
     _twDelay.Kill();
+    _danceSample.reset();
     _config = config;
     ApplySkin(_config->skin);
 
@@ -98,6 +110,7 @@ void Character::OnEquip(CharacterType characterType) {
     } else {
         SetTint(RuleColor());
     }
+    NoteSoundChange();
 }
 
 void Character::OnUnequip() {
@@ -145,6 +158,7 @@ void Character::OnMute(bool isMute) {
         panel->SetUIHeadphone();
         panel->SetUISound();
     }
+    NoteSoundChange();
 }
 
 void Character::OnHover(bool isHover) {
@@ -186,7 +200,7 @@ void Character::AudioPlay(int64_t beatSample) {
 
 void Character::StartClip(int64_t startSample) {
     if (!_config) return;
-    if (_skeletonGraphic) _skeletonGraphic->SetAnimation(0, _config->animDance, false);
+    DanceWhenHeard(startSample);
     if (!_audioSource) return;
     // The volume and the clip both land on the start's own sample.
     Engine::AudioMomentScope at(Engine::AudioSampleMoment{startSample});
@@ -195,6 +209,17 @@ void Character::StartClip(int64_t startSample) {
     if (!clips.empty()) _audioSource->SetClip(clips[static_cast<size_t>(_indexClip) % clips.size()].get());
     _indexClip += 1;
     _audioSource->Play();
+}
+
+void Character::DanceWhenHeard(int64_t sample) {
+    // The clip reaches the player the output's latency after its sample; the
+    // dance that goes with it waits as long, so it never comes before the sound.
+    if (Engine::AudioSystem::HeardSample() < sample) {
+        _danceSample = sample;
+        return;
+    }
+    _danceSample.reset();
+    if (_config && _skeletonGraphic) _skeletonGraphic->SetAnimation(0, _config->animDance, false);
 }
 
 void Character::ApplySkin(const std::string& skin) {

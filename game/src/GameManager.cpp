@@ -1,5 +1,6 @@
 #include "game/GameManager.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -78,6 +79,8 @@ void GameManager::StaticBus_StartGame(EventStartGame* e) {
     _mode = e->mode();
     _timeBeat = BeatLength(_mode);
     _beatClock.SetLength(BeatClock::SamplesOf(_timeBeat));
+    if (_beatClock.isRunning())
+        _heardGrid.Set(Engine::AudioSystem::CurrentSample(), {true, _beatClock.beatStart(), _beatClock.length()});
     Korvel::KorvelSdk::LogEvent(PLAY_EVENT, {std::string("mode"), ToString(_mode)});
     Init();
     _state = State::Gameplay;
@@ -150,6 +153,10 @@ void GameManager::StaticBus_Back(EventBack*) {
     // The bar stops being refreshed at home and would stand behind the home
     // screen at whatever step the beat had reached.
     SetFill(0);
+    // The stage is out of sight: what it still sounds for a moment is not
+    // shown when play starts again.
+    _heardEquipped.Reset(false);
+    _heardAction.Reset(false);
     for (const Engine::Handle<Character>& c : _characters)
         if (Character* character = c.get()) character->OnDefault();
 }
@@ -160,49 +167,63 @@ void GameManager::RestartBeat(int64_t sample) {
     _beatClock.Restart(sample);
     _countTimeBeat = 0;
     _beatFrame = Engine::Time::frameCount();
-    RestartSteps();
-}
-
-void GameManager::RestartSteps() {
-    SetFill(0);
-    _countTimeStep = 0;
-    _indexStep = 1;
+    _heardGrid.Set(sample, {true, sample, _beatClock.length()});
 }
 
 void GameManager::OnFrame() {
     if (_state == State::Gameplay) {
+        // The output's sample clock follows real time: a paused game (time
+        // scale 0) keeps the beat going. A beat is due from the frame whose
+        // moment reaches it; every clip of the beat is placed on the beat's
+        // own sample, not on the frame that noticed it.
+        const int64_t now = Engine::AudioSystem::CurrentSample();
         if (_beatClock.isRunning()) {
-            // The output's sample clock follows real time: a paused game (time
-            // scale 0) keeps the beat going. A beat is due from the frame whose
-            // moment reaches it; the frame's time past it is kept, and every
-            // clip of the beat is placed on the beat's own sample, not on the
-            // frame that noticed it.
-            const int64_t now = Engine::AudioSystem::CurrentSample();
             if (const std::optional<int64_t> beat = _beatClock.Advance(now)) {
                 _beatFrame = Engine::Time::frameCount();
-                RestartSteps();
                 for (const Engine::Handle<Character>& c : _characters)
                     if (Character* character = c.get()) character->PlayBeat(*beat);
             }
             _countTimeBeat = static_cast<float>(static_cast<double>(now - _beatClock.beatStart()) /
                                                 Engine::AudioSystem::SAMPLE_RATE);
-            // The step bar is a display: it counts frame times and restarts
-            // with each beat. It also takes in the frame on which the beat
-            // began, so it runs up to a frame ahead of the beat.
-            const float dt = Engine::Time::unscaledDeltaTime();
-            const float timeBeat = _timeBeat > 0 ? _timeBeat : FALLBACK_TIME_BEAT;
-            _countTimeStep += dt;
-            if (_countTimeStep >= timeBeat * STEP_FILL) {
-                _countTimeStep = 0;
-                _indexStep += 1;
-                if (_indexStep > STEPS_PER_BEAT) _indexStep = 0;
-            }
-            SetFill(_indexStep * STEP_FILL);
         }
-        if (CountEquipped() == 0) SetFill(0);
-        CheckAction();
+        // What marks the beat on screen shows what the player hears now: the
+        // sound of this frame reaches them only after the output's latency.
+        NoteSoundChange();
+        const int64_t heard = Engine::AudioSystem::HeardSample();
+        ShowSteps(heard);
+        if (!_heardEquipped.Heard(heard)) SetFill(0);
+        CheckAction(_heardAction.Heard(heard));
     }
     HotKey();
+}
+
+void GameManager::NoteSoundChange() {
+    const int64_t now = Engine::AudioSystem::CurrentSample();
+    const bool equipped = CountEquipped() > 0;
+    if (equipped != _heardEquipped.newest()) _heardEquipped.Set(now, equipped);
+    const bool action = IsCheckAction();
+    if (action != _heardAction.newest()) _heardAction.Set(now, action);
+}
+
+void GameManager::ShowSteps(int64_t heard) {
+    const Grid& grid = _heardGrid.Heard(heard);
+    if (!grid.running) return;
+    // Steps are cut from the heard sample itself, so each lasts exactly an
+    // eighth of the beat whatever the frame rate, and step 1 shows on the
+    // first frame that hears the beat.
+    const int64_t since = std::max<int64_t>(0, heard - grid.origin);
+    _heardBeat = since / grid.length;
+    const int64_t within = since % grid.length;
+    const int64_t step = within * STEPS_PER_BEAT / grid.length;
+    _indexStep = static_cast<float>(step + 1);
+    const int64_t stepStart = (step * grid.length + STEPS_PER_BEAT - 1) / STEPS_PER_BEAT;
+    _countTimeStep = static_cast<float>(static_cast<double>(within - stepStart) / Engine::AudioSystem::SAMPLE_RATE);
+    SetFill(_indexStep * STEP_FILL);
+}
+
+float GameManager::stepFill() const {
+    const Engine::Image* fill = _fill.get();
+    return fill ? fill->fillAmount : 0;
 }
 
 void GameManager::SetFill(float amount) {
@@ -223,9 +244,9 @@ bool GameManager::IsCheckAction() const {
     return false;
 }
 
-void GameManager::CheckAction() {
+void GameManager::CheckAction(bool isAction) {
     if (_mode == Mode::Horror) return;
-    _isAction = IsCheckAction();
+    _isAction = isAction;
 
     if (!_isAction) {
         _isSpeaker = false;

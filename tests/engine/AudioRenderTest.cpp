@@ -131,7 +131,7 @@ TEST_F(AudioRenderTest, StartsLandOnTheSampleOfTheirMoment) {
     a->Play();
     b->Play();
     const int64_t together = AudioSystem::ScheduleSample();
-    EXPECT_EQ(together, 9 * 800 + AudioSystem::OUTPUT_LATENCY_FRAMES);
+    EXPECT_EQ(together, 9 * 800 + AudioSystem::SchedulingLatency());
 
     // A start due 0.31 s later, between frames, made by the first frame that
     // notices it, as a delayed call would.
@@ -141,7 +141,7 @@ TEST_F(AudioRenderTest, StartsLandOnTheSampleOfTheirMoment) {
         AudioMomentScope moment(due);
         c->Play();
     }
-    const int64_t later = AudioSystem::SampleOfMoment(due) + AudioSystem::OUTPUT_LATENCY_FRAMES;
+    const int64_t later = AudioSystem::SampleOfMoment(due) + AudioSystem::SchedulingLatency();
     EXPECT_NEAR(static_cast<double>(later - together), 0.31 * 48000, 1.0);
     EXPECT_NE((later - together) % 800, 0) << "not rounded to a frame";
     EXPECT_TRUE(c->isPlaying());

@@ -31,7 +31,8 @@ TEST_F(CharacterTest, PlaysItsClipsInOrderOnePerBeatAndANewSoundStartsAtTheFirst
         Frames(1);
         EXPECT_EQ(p.audio->clip(), Clip(CharacterType::Black, order[beat]));
         EXPECT_EQ(p.audio->volume(), 1);
-        EXPECT_EQ(p.animation(), "dance");
+        Frames(HeardLag());
+        EXPECT_EQ(p.animation(), "dance") << "once the clip is heard";
         EXPECT_FALSE(p.body->track(0)->loop());
     }
 

@@ -238,7 +238,7 @@ float Loudest(const std::vector<float>& samples, size_t from, size_t to) {
 size_t SampleOfFrame(int frame, double delaySeconds = 0) {
     const double moment = static_cast<double>(frame + 1) / FPS + delaySeconds;
     return static_cast<size_t>(std::llround(moment * Engine::AudioSystem::SAMPLE_RATE)) +
-           static_cast<size_t>(Engine::AudioSystem::OUTPUT_LATENCY_FRAMES);
+           static_cast<size_t>(Engine::AudioSystem::SchedulingLatency());
 }
 
 TEST(GameSceneRunTest, FreshPlayerSessionThenASecondRunWithoutTheHand) {
@@ -761,10 +761,10 @@ void FinishTutorial(const fs::path& session) {
     });
 }
 
-// The loudest sample within four frames from `frame` on.
-float PeakAt(const std::vector<float>& sound, int frame) {
+// The loudest sample within `frames` frames from where what `frame` asks for lands.
+float PeakAt(const std::vector<float>& sound, int frame, int frames = 4) {
     float peak = 0;
-    const size_t from = static_cast<size_t>(frame) * 48000 / FPS, to = from + 4 * 48000 / FPS;
+    const size_t from = SampleOfFrame(frame), to = from + static_cast<size_t>(frames) * 48000 / FPS;
     for (size_t i = from; i < to && i < sound.size(); ++i) peak = std::max(peak, std::fabs(sound[i]));
     return peak;
 }
@@ -784,7 +784,10 @@ TEST(GameSceneRunTest, SettingsAndPauseScreensAndTheSoundSwitch) {
     const std::vector<float> sound = ReadLeftChannel(wav);
     // Heard while the switch was on; silent once it is off, and before.
     for (int frame : {90, 110, 170}) EXPECT_GT(PeakAt(sound, frame), 0.05f) << frame;
-    for (int frame : {85, 140, 200, 220, 260, 300, 320, 350}) EXPECT_EQ(PeakAt(sound, frame), 0) << frame;
+    for (int frame : {85, 200, 220, 260, 300, 320, 350}) EXPECT_EQ(PeakAt(sound, frame), 0) << frame;
+    // The press that turns the sound on starts silent; the volume it turns on
+    // reaches the press sound a frame later, and the rest of that sound is heard.
+    EXPECT_EQ(PeakAt(sound, 140, 1), 0);
 
     const Shot open(session / "settings-open.png"), paused(session / "pause-open.png"),
         resumed(session / "pause-resumed.png"), home(session / "pause-home.png");

@@ -22,7 +22,7 @@ using namespace StageTesting;
 
 // The sample a change asked for at `moment` lands on.
 int64_t Due(double moment) {
-    return Engine::AudioSystem::SampleOfMoment(moment) + Engine::AudioSystem::OUTPUT_LATENCY_FRAMES;
+    return Engine::AudioSystem::SampleOfMoment(moment) + Engine::AudioSystem::SchedulingLatency();
 }
 
 // Samples where a channel goes from silence to sound.
@@ -139,7 +139,7 @@ TEST_P(StageAudioGridTest, AHundredBarsStayOnTheGridWithNoSilenceAtTheBarLines) 
     Frames(3);
     Equip(0, CharacterType::Yellow);
     const int64_t first = gm->beatClock().beatStart() + BeatClock::SamplesOf(YELLOW_DELAY) +
-                          Engine::AudioSystem::OUTPUT_LATENCY_FRAMES;
+                          Engine::AudioSystem::SchedulingLatency();
     while (Engine::AudioSystem::stats().renderedFrames < first + BARS * beat) Frames(1);
 
     std::vector<float> left, right;
@@ -168,6 +168,85 @@ TEST_P(StageAudioGridTest, AHundredBarsStayOnTheGridWithNoSilenceAtTheBarLines) 
 INSTANTIATE_TEST_SUITE_P(FrameClocks, StageAudioGridTest,
                          ::testing::Values(GridCase{"fps60", 1 / 60.f, 0}, GridCase{"fps30", 1 / 30.f, 0},
                                            GridCase{"fps20", 1 / 20.f, 0}, GridCase{"fps60uneven", 1 / 60.f, 0.5f},
+                                           GridCase{"fps20uneven", 1 / 20.f, 0.5f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+class StagePictureTest : public StageAudioRenderTest, public ::testing::WithParamInterface<GridCase> {
+protected:
+    struct Frame {
+        int64_t sample;  // the frame's moment, as a sample of the render
+        bool bar, speakers, danceBlack, danceYellow;
+        int64_t heardBeat;
+    };
+    void Record() {
+        frames.push_back({Engine::AudioSystem::SampleOfMoment(Engine::Time::unscaledTime()), fill->fillAmount > 0,
+                          speakers[0]->track(0) && speakers[0]->track(0)->name() == "speaker-action",
+                          performers[0].animation() == "dance", performers[1].animation() == "dance",
+                          gm->heardBeat()});
+    }
+    // The first frame whose moment reaches `sample`: the frame that should show it.
+    size_t FrameHearing(int64_t sample) const {
+        for (size_t i = 0; i < frames.size(); ++i)
+            if (frames[i].sample >= sample) return i;
+        return frames.size();
+    }
+    template <typename Seen>
+    size_t FirstFrame(Seen seen, size_t from = 0) const {
+        for (size_t i = from; i < frames.size(); ++i)
+            if (seen(frames[i])) return i;
+        return frames.size();
+    }
+    std::vector<Frame> frames;
+};
+
+// Everything that marks a sound on screen (the step bar, the speakers, the
+// dance, each new beat of the bar) shows on the first frame whose moment
+// reaches the sound's first sample in the render: never on a frame before
+// it, and never a frame after. The render's sample at a frame's moment is what
+// the player hears at that moment.
+TEST_P(StagePictureTest, ShowsEachSoundOnTheFirstFrameThatHearsIt) {
+    const GridCase c = GetParam();
+    Engine::TimeControl::UseVirtualClock(true, c.frameSeconds);
+    Engine::TimeControl::SetVirtualFrameJitter(c.jitter, 7);
+    Start(Mode::Normal);
+    Frames(3);
+    // Black starts at once on the silent stage; Yellow 0.31 s after the next beat.
+    Equip(0, CharacterType::Black);
+    Equip(1, CharacterType::Yellow);
+    for (int beat = 0; beat < 4;) {
+        Frames(1);
+        Record();
+        beat += BeatNow();
+    }
+    for (int i = 0; i < 30; ++i) {
+        Frames(1);
+        Record();
+    }
+    std::vector<float> left, right;
+    Finish(left, right);
+    const std::vector<int64_t> black = Onsets(left), yellow = Onsets(right);
+    ASSERT_GE(black.size(), 4u);
+    ASSERT_FALSE(yellow.empty());
+
+    EXPECT_EQ(FirstFrame([](const Frame& f) { return f.bar; }), FrameHearing(black[0])) << "the step bar";
+    EXPECT_EQ(FirstFrame([](const Frame& f) { return f.speakers; }), FrameHearing(black[0])) << "the speakers";
+    EXPECT_EQ(FirstFrame([](const Frame& f) { return f.danceBlack; }), FrameHearing(black[0])) << "Black's dance";
+    EXPECT_EQ(FirstFrame([](const Frame& f) { return f.danceYellow; }), FrameHearing(yellow[0])) << "Yellow's dance";
+    // Black plays on every beat with no delay: the bar's beats are its onsets.
+    for (size_t k = 1; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(FirstFrame([k](const Frame& f) { return f.heardBeat == static_cast<int64_t>(k); }),
+                  FrameHearing(black[k]));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameClocks, StagePictureTest,
+                         ::testing::Values(GridCase{"fps60", 1 / 60.f, 0}, GridCase{"fps30", 1 / 30.f, 0},
+                                           GridCase{"fps60uneven", 1 / 60.f, 0.5f},
                                            GridCase{"fps20uneven", 1 / 20.f, 0.5f}),
                          [](const auto& info) { return std::string(info.param.name); });
 

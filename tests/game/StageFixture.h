@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -185,6 +186,12 @@ protected:
 
     static void Frames(int n) {
         for (int i = 0; i < n; ++i) Engine::World::instance().Step();
+    }
+    // Frames from a change on the stage to the first frame on which the player
+    // hears it (and the picture shows it), at FRAME a frame.
+    static int HeardLag() {
+        const int64_t perFrame = std::llround(FRAME * Engine::AudioSystem::SAMPLE_RATE);
+        return static_cast<int>((Engine::AudioSystem::OutputLatency() + perFrame - 1) / perFrame);
     }
     // Whether the frame just run began a beat.
     bool BeatNow() const { return gm->isPlayBeat() && gm->beatFrame() == Engine::Time::frameCount(); }

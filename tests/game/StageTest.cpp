@@ -41,10 +41,12 @@ struct StepBarCase {
 
 class StageStepBarTest : public StageConductorTest, public ::testing::WithParamInterface<StepBarCase> {};
 
-// At 60 frames a second a step lasts whole frames (8 for 0.125 s, 6 for 0.1 s)
-// because the step count drops its remainder, and it takes in the frame the
-// beat began on: with 0.8 s it passes 8 a frame before the beat comes round.
-// The beats themselves keep time: 60 frames for 1 s, 48 for 0.8 s.
+// The bar shows the beat as the player hears it, 1,024 samples (1.28 frames)
+// after the clock: nothing on the frame after the drop, step 1 from the frame
+// that hears the first sample. Each step is an eighth of a beat of heard time:
+// 7.5 frames at 1 s (7 and 8 in turn), 6 at 0.8 s, so no step is dropped and
+// the bar never falls to 0 between beats. The clock's beat comes round while
+// the bar still shows the last step of the beat before.
 TEST_P(StageStepBarTest, FillsOneEighthAtATimeAndRestartsWithTheBeat) {
     const StepBarCase c = GetParam();
     UseBeats(c.beat);
@@ -77,12 +79,13 @@ TEST_P(StageStepBarTest, FillsOneEighthAtATimeAndRestartsWithTheBeat) {
 
 INSTANTIATE_TEST_SUITE_P(
     Beats, StageStepBarTest,
-    ::testing::Values(StepBarCase{1.0f,
-                                  {{1, 7}, {2, 8}, {3, 8}, {4, 8}, {5, 8}, {6, 8}, {7, 8}, {8, 4}},
-                                  {{1, 7}, {2, 8}, {3, 8}, {4, 8}, {5, 8}, {6, 8}, {7, 8}, {8, 5}}},
-                      StepBarCase{0.8f,
-                                  {{1, 5}, {2, 6}, {3, 6}, {4, 6}, {5, 6}, {6, 6}, {7, 6}, {8, 6}},
-                                  {{1, 5}, {2, 6}, {3, 6}, {4, 6}, {5, 6}, {6, 6}, {7, 6}, {8, 6}, {0, 1}}}),
+    ::testing::Values(
+        StepBarCase{1.0f,
+                    {{0, 1}, {1, 7}, {2, 8}, {3, 7}, {4, 8}, {5, 7}, {6, 8}, {7, 7}, {8, 6}},
+                    {{8, 2}, {1, 7}, {2, 8}, {3, 7}, {4, 8}, {5, 7}, {6, 8}, {7, 7}, {8, 6}}},
+        StepBarCase{0.8f,
+                    {{0, 1}, {1, 6}, {2, 6}, {3, 6}, {4, 6}, {5, 6}, {6, 6}, {7, 6}, {8, 4}},
+                    {{8, 2}, {1, 6}, {2, 6}, {3, 6}, {4, 6}, {5, 6}, {6, 6}, {7, 6}, {8, 4}}}),
     [](const auto& info) { return std::to_string(std::lround(info.param.beat * 1000)) + "ms"; });
 
 TEST_F(StageConductorTest, RemovingTheLastSoundEmptiesTheBarWhileTheClockRuns) {
@@ -90,6 +93,8 @@ TEST_F(StageConductorTest, RemovingTheLastSoundEmptiesTheBarWhileTheClockRuns) {
     Equip(0, CharacterType::Black);
     Frames(20);
     performers[0].character->OnUnequip();
+    Frames(HeardLag() - 1);
+    EXPECT_GT(fill->fillAmount, 0) << "the sound is still on its way to the player";
     Frames(1);
     EXPECT_EQ(fill->fillAmount, 0);
     const float counted = gm->countTimeBeat();
@@ -98,7 +103,7 @@ TEST_F(StageConductorTest, RemovingTheLastSoundEmptiesTheBarWhileTheClockRuns) {
     EXPECT_GT(gm->countTimeBeat(), counted);
     Equip(1, CharacterType::Yellow);
     EXPECT_EQ(gm->countTimeBeat(), 0) << "the next sound restarts the clock";
-    Frames(1);
+    Frames(HeardLag());
     EXPECT_EQ(Eighths(), 1);
 }
 
@@ -115,9 +120,10 @@ TEST_P(StageFirstSoundTest, StartsAtOnceAndLaterSoundsWaitForTheNextBeat) {
     EXPECT_FALSE(performers[0].character->isWaitingBeat());
     Frames(1);
     EXPECT_EQ(performers[0].character->indexClip(), 1) << "the first sound starts on the next update";
-    EXPECT_EQ(Eighths(), 1);
+    Frames(HeardLag() - 1);
+    EXPECT_EQ(Eighths(), 1) << "once the player hears it";
 
-    Frames(20);
+    Frames(20 - (HeardLag() - 1));
     Equip(1, CharacterType::Green);
     EXPECT_TRUE(performers[1].character->isWaitingBeat());
     EXPECT_NE(gm->countTimeBeat(), 0) << "a second sound does not restart the beat";
@@ -147,6 +153,7 @@ TEST_F(StageConductorTest, ReplacingTheOnlySoundCountsAsAFirstSound) {
     EXPECT_FALSE(performers[0].character->isWaitingBeat());
     Frames(1);
     EXPECT_EQ(performers[0].audio->clip(), Clip(CharacterType::Green, 0));
+    Frames(HeardLag() - 1);
     EXPECT_EQ(Eighths(), 1);
 }
 
@@ -187,7 +194,8 @@ TEST_P(StageModeTest, StartSetsBeatBackgroundsDecorationAndLogsThePlay) {
     Equip(0, kind);
     const int frames = FramesToBeat();
     EXPECT_NEAR(frames * FRAME, c.beat, 1.5f * FRAME);
-    EXPECT_NEAR(LightAngle(), c.horrorLooks ? 0 : frames, 1e-2f);
+    // The light turns from the first frame that hears the sound.
+    EXPECT_NEAR(LightAngle(), c.horrorLooks ? 0 : frames - HeardLag() + 1, 1e-2f);
     EXPECT_EQ(Track(speakers[0]), c.horrorLooks ? "" : "speaker-action");
 }
 
@@ -206,6 +214,8 @@ TEST_F(StageConductorTest, DecorationFollowsWhetherAnythingIsAudible) {
     EXPECT_EQ(lightFlicker->color.a, 0);
 
     Equip(2, CharacterType::Black);
+    Frames(HeardLag() - 1);
+    EXPECT_EQ(Track(speakers[0]), "speaker-idle") << "not before the player hears the sound";
     Frames(1);
     EXPECT_EQ(Track(speakers[0]), "speaker-action");
     EXPECT_EQ(Track(speakers[1]), "speaker-action");
@@ -223,7 +233,7 @@ TEST_F(StageConductorTest, DecorationFollowsWhetherAnythingIsAudible) {
 
     // A muted stage is a silent one.
     performers[2].soundBtn->Click();
-    Frames(1);
+    Frames(HeardLag());
     EXPECT_EQ(Track(speakers[0]), "speaker-idle");
     const float angle = LightAngle();
     float alpha = lightFlicker->color.a;
@@ -243,7 +253,7 @@ TEST_F(StageConductorTest, DecorationFollowsWhetherAnythingIsAudible) {
     EXPECT_EQ(Tween::liveCount(), tweens);
 
     performers[2].soundBtn->Click();
-    Frames(46);
+    Frames(HeardLag() + 45);
     EXPECT_GT(lightFlicker->color.a, 0.45f) << "the loop starts again";
 }
 

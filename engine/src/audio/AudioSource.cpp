@@ -81,7 +81,7 @@ bool AudioSource::CanPlay(const char* what) const {
 void AudioSource::Play() { PlayOnSample(AudioSystem::ScheduleSample()); }
 
 void AudioSource::PlayAt(double unscaledSeconds) {
-    PlayOnSample(AudioSystem::SampleOfMoment(unscaledSeconds) + AudioSystem::OUTPUT_LATENCY_FRAMES);
+    PlayOnSample(AudioSystem::SampleOfMoment(unscaledSeconds) + AudioSystem::SchedulingLatency());
 }
 
 void AudioSource::PlayOnSample(int64_t due) {

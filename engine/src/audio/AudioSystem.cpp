@@ -18,11 +18,15 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/Mixer.h"
+#include "engine/audio/LatencyPlan.h"
 #include "engine/audio/WavWriter.h"
 
 namespace Engine {
 
 namespace {
+
+static_assert(AudioSystem::MIN_SCHEDULING_LATENCY == LatencyPlan::MINIMUM);
+static_assert(AudioSystem::MAX_SCHEDULING_LATENCY == LatencyPlan::MAXIMUM);
 
 // The device's clock and the frame clock part ways by a few parts per
 // million; beyond this the mapping is re-made at once, below it nudged.
@@ -63,6 +67,10 @@ struct State {
     uint64_t submitted = 0, dropped = 0;
     bool warnedFull = false;
     std::optional<AudioMomentScope::Moment> moment;
+    // Device runs only: the buffer the device took and the latency that
+    // follows the frames.
+    int64_t deviceBuffer = 0;
+    std::optional<LatencyPlan> latency;
 };
 
 State& S() {
@@ -147,7 +155,12 @@ void FollowDeviceClock() {
     if (!s.anchored) anchor();
     const int64_t predicted = s.anchorSample + std::llround((t - s.anchorTime) * AudioSystem::SAMPLE_RATE);
     const int64_t error = predicted - rendered;
-    if (std::llabs(error) > REANCHOR_FRAMES) {
+    const bool stalled = std::llabs(error) > REANCHOR_FRAMES;
+    // How far the device ran ahead says nothing across a stall: the clock starts afresh.
+    if (s.latency)
+        s.latency->AddFrame(std::llround(static_cast<double>(Time::unscaledDeltaTime()) * AudioSystem::SAMPLE_RATE),
+                            stalled ? 0 : -error);
+    if (stalled) {
         // A stall (device, debugger, app in the background): start afresh.
         Log::Debug("audio clock re-anchored after " + std::to_string(error) + " samples of drift");
         anchor();
@@ -194,6 +207,12 @@ void UpdateAtFrameEnd() {
         else SendGain(i, slot, owner->effectiveGain() * slot.scale, now);
     }
     FlushBacklog();
+    if (s.latency) {
+        // Lowered only while no voice is in use: sounds placed on a grid keep
+        // their spacing.
+        const bool quiet = std::none_of(s.slots.begin(), s.slots.end(), [](const Slot& slot) { return slot.inUse; });
+        s.latency->Update(quiet);
+    }
     if (!s.device) {
         RenderFrames();
         CollectEnded();
@@ -244,6 +263,8 @@ void AudioSystem::Start(bool realDevice, std::optional<std::string> wavOut) {
                 SDL_QuitSubSystem(SDL_INIT_AUDIO);
             } else {
                 s.device = true;
+                s.deviceBuffer = have.samples;
+                s.latency.emplace(s.deviceBuffer);
                 SDL_PauseAudioDevice(s.deviceId, 0);
             }
         }
@@ -270,6 +291,8 @@ void AudioSystem::Shutdown() {
         s.deviceId = 0;
         s.device = false;
     }
+    s.deviceBuffer = 0;
+    s.latency.reset();
     if (s.writer && s.writer->isOpen()) {
         std::string error;
         if (s.writer->Finish(&error)) Log::Debug("audio output written: " + s.wavPath);
@@ -325,7 +348,18 @@ int64_t AudioSystem::CurrentSample() {
     return SampleOfMoment(CurrentMoment());
 }
 
-int64_t AudioSystem::ScheduleSample() { return CurrentSample() + OUTPUT_LATENCY_FRAMES; }
+int64_t AudioSystem::ScheduleSample() { return CurrentSample() + SchedulingLatency(); }
+
+int64_t AudioSystem::SchedulingLatency() {
+    const State& s = S();
+    return s.latency ? s.latency->current() : MIN_SCHEDULING_LATENCY;
+}
+
+int64_t AudioSystem::DeviceBufferFrames() { return S().deviceBuffer; }
+
+int64_t AudioSystem::OutputLatency() { return SchedulingLatency() + DeviceBufferFrames(); }
+
+int64_t AudioSystem::HeardSample() { return SampleOfMoment(Time::unscaledTime()) - OutputLatency(); }
 
 AudioVoice AudioSystem::StartVoice(const AudioSource& owner, std::shared_ptr<const AudioClipData> data, int64_t due,
                                    float gain, float scale, bool loop) {

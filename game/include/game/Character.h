@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/ComponentRegistry.h"
 #include "engine/FieldVisitor.h"
@@ -44,7 +45,8 @@ public:
     // is the beat's output sample (AudioSystem's, before the latency).
     void PlayBeat(int64_t beatSample);
     // Schedules the next clip on `beatSample` plus the sound's delay: the clip
-    // starts on exactly that sample, and the dance with it, in real time.
+    // starts on exactly that sample, in real time, and the dance on the first
+    // frame that hears it.
     void AudioPlay(int64_t beatSample);
     // The same from the current moment's sample.
     void AudioPlay();
@@ -66,9 +68,12 @@ public:
 protected:
     void OnCreated() override;
     void OnFirstFrame() override;
+    void OnFrame() override;
     void OnDestroying() override;
 
 private:
+    // The dance of the clip that starts on `sample`, once the player hears it.
+    void DanceWhenHeard(int64_t sample);
     void ApplySkin(const std::string& skin);
     void SetTint(Engine::Color color);
     // The tint the colour rule gives for the current flags.
@@ -94,6 +99,7 @@ private:
     float _yOrigin = 0;
     const CharacterConfig* _config = nullptr;
     Tween::Handle _twDelay;
+    std::optional<int64_t> _danceSample;  // a started clip not heard yet
     Tween::Handle _twDip;
     float _dipBaseY = 0;  // world height the running dip started from
     Tween::Handle _twBody;

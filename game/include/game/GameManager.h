@@ -15,6 +15,7 @@
 #include "game/BeatClock.h"
 #include "game/CharacterConfig.h"
 #include "game/GameEvents.h"
+#include "game/HeardTimeline.h"
 #include "game/Mode.h"
 #include "game/State.h"
 #include "skeleton/SkeletonUiView.h"
@@ -58,6 +59,9 @@ public:
     // Beat 0 on the current moment's output sample, the step count back to the
     // start of a beat; the clock runs.
     void RestartBeat();
+    // A performer took, lost or muted its sound on the current moment's sample:
+    // the picture shows the change once the player hears that sample.
+    void NoteSoundChange();
     // Mutes or unmutes every performer holding a sound; clears the solo flag of
     // every panel but `character`'s.
     void MuteAll(bool isMute, Character* character);
@@ -81,10 +85,15 @@ public:
     float countTimeBeat() const { return _countTimeBeat; }
     float countTimeStep() const { return _countTimeStep; }
     float indexStep() const { return _indexStep; }
+    // What the step bar shows (0 without a bar).
+    float stepFill() const;
     bool isPlayBeat() const { return _beatClock.isRunning(); }
     const BeatClock& beatClock() const { return _beatClock; }
     // The frame (Time::frameCount) on which the current beat began or the clock restarted.
     long beatFrame() const { return _beatFrame; }
+    // Beats from the heard grid's origin (a restart or a new length) to what
+    // the player hears now; -1 before the first restart is heard.
+    int64_t heardBeat() const { return _heardBeat; }
     int indexScreenShot() const { return _indexScreenShot; }
 
     void BindFields(Engine::FieldVisitor& v) override;
@@ -99,15 +108,15 @@ protected:
 private:
     void Init();
     void RestartBeat(int64_t sample);
-    // The step bar's count back to the first step of a beat.
-    void RestartSteps();
     // The mode's beat length from the settings asset, or FALLBACK_TIME_BEAT
     // (with an error in the log) when the asset is missing or the length is
     // not positive.
     static float BeatLength(Mode mode);
     void SetFill(float amount);
     void SetBG();
-    void CheckAction();
+    // The step bar for the beat as it is heard at `heard`.
+    void ShowSteps(int64_t heard);
+    void CheckAction(bool isAction);
     bool IsCheckAction() const;
     int CountEquipped() const;
     void HotKey();
@@ -146,6 +155,17 @@ private:
     bool _isSpeaker = false;
     float _countTimeStep = 0;
     float _indexStep = 0;
+    // The beat grid and the stage's state as the player hears them: the
+    // picture follows these, the sound the clock above.
+    struct Grid {
+        bool running = false;
+        int64_t origin = 0;  // beat 0
+        int64_t length = 1;
+    };
+    HeardTimeline<Grid> _heardGrid;
+    HeardTimeline<bool> _heardAction{false};
+    HeardTimeline<bool> _heardEquipped{false};
+    int64_t _heardBeat = -1;
     Tween::Handle _twFlicker;  // the endless flicker loop
     Tween::Handle _twFade;     // the newest fade to dark (one is made every silent frame)
     Engine::Subscription _onStartGame;

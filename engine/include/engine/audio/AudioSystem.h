@@ -44,27 +44,37 @@ struct AudioVoice {
 //
 // Timing: anything an audio source does (start, stop, volume) is asked for at
 // a moment, the current frame's time unless an AudioMomentScope names another,
-// and lands on SampleOfMoment(moment) + OUTPUT_LATENCY_FRAMES (a moment named
-// by its sample, AudioSampleMoment, on that sample + OUTPUT_LATENCY_FRAMES). Two starts asked
-// for at the same moment start on the same sample, and moments a third of a
-// frame apart land a third of a frame apart.
+// and lands on SampleOfMoment(moment) + SchedulingLatency() (a moment named by
+// its sample, AudioSampleMoment, on that sample + SchedulingLatency()). Two
+// starts asked for at the same moment start on the same sample, and moments a
+// third of a frame apart land a third of a frame apart.
+//
+// Hearing: what a frame asks for is heard OutputLatency() samples after its
+// moment: the scheduling latency plus the device's buffer. HeardSample() is
+// the moment's sample the player hears now; whatever the picture shows to mark
+// a sound follows it, so the picture never runs ahead of the sound.
 //
 // Rendering: live runs on the real clock render in the device's callback
-// (buffers of BUFFER_FRAMES), and the clock follows the device. On the virtual
-// clock, or when a WAV file is asked for, the frames drive the mixer: at the
-// end of each frame it renders exactly the samples up to that frame's moment
-// (800 per 1/60 s frame, fractions carried), into the file if there is one,
-// so a scripted session renders the same sound on every run. Sample 0 of the
-// file is the moment Start was called.
+// (buffers of BUFFER_FRAMES), and the clock follows the device; the scheduling
+// latency then follows the measured frames (LatencyPlan.h). On the
+// virtual clock, or when a WAV file is asked for, the frames drive the mixer:
+// at the end of each frame it renders exactly the samples up to that frame's
+// moment (800 per 1/60 s frame, fractions carried), into the file if there is
+// one, so a scripted session renders the same sound on every run. Nothing
+// renders ahead of the frames then, so the latency stays at its minimum. Sample
+// 0 of the file is the moment Start was called.
 //
 // Main thread only, apart from the mixer's own rendering thread.
 class AudioSystem {
 public:
     static constexpr int SAMPLE_RATE = 48000;
-    static constexpr int BUFFER_FRAMES = 512;
-    // Room for one frame of up to 30 ms between the moment and the mixer
-    // picking the command up, plus a device buffer.
-    static constexpr int64_t OUTPUT_LATENCY_FRAMES = 2048;
+    // 10 ms: a whole number of milliseconds, so drivers that pace their
+    // callback by sleeping whole milliseconds (SDL's dummy and disk drivers)
+    // keep the device's clock at the real rate.
+    static constexpr int BUFFER_FRAMES = 480;
+    // The bounds of the scheduling latency (LatencyPlan.h).
+    static constexpr int64_t MIN_SCHEDULING_LATENCY = 1024;
+    static constexpr int64_t MAX_SCHEDULING_LATENCY = 2048;
 
     // Starts output and hooks into the frame. `realDevice` asks for the
     // default audio device (ignored on the virtual clock or with `wavOut`); when
@@ -84,6 +94,16 @@ public:
     static double MomentOfSample(int64_t sample);
     // The sample a change asked for now lands on: the current moment plus the latency.
     static int64_t ScheduleSample();
+    // Samples from a change's moment to the mixer rendering it. While nothing
+    // runs it is the minimum, as on the frame-driven clock.
+    static int64_t SchedulingLatency();
+    // The device's buffer as the device reports it; 0 without a device.
+    static int64_t DeviceBufferFrames();
+    // From a moment to the player hearing it: SchedulingLatency() + DeviceBufferFrames().
+    static int64_t OutputLatency();
+    // The frame's moment's sample that the player hears now:
+    // SampleOfMoment(Time::unscaledTime()) - OutputLatency(). Open scopes do not move it.
+    static int64_t HeardSample();
     // The moment changes are asked for at: an open AudioMomentScope's, else the frame's.
     static double CurrentMoment();
     // The current moment's output sample, without the latency: the sample an
