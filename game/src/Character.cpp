@@ -41,7 +41,6 @@ void Character::OnFirstFrame() {
 }
 
 void Character::OnFrame() {
-    MonoCached::OnFrame();
     if (_danceSample) DanceWhenHeard(*_danceSample);
 }
 

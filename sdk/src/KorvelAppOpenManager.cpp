@@ -13,7 +13,6 @@ void KorvelAppOpenManager::OnCreated() {
 }
 
 void KorvelAppOpenManager::OnAppPause(bool pauseStatus) {
-    Engine::Component::OnAppPause(pauseStatus);
     if (!pauseStatus) KorvelAdsSdk::ShowAppOpen(nullptr);
 }
 
