@@ -9,7 +9,13 @@ function(beatstage_test name)
   if(T_FILTER)
     set(filter_args TEST_FILTER ${T_FILTER})
   endif()
+  # Runs of the game binary start from fresh data folders and cannot answer
+  # the first-start data-sharing question: they play a player who said yes,
+  # as every run did before there was a question; the ones about it set their own.
+  # A property of its own: the discovered tests take only the first entry of
+  # a ";" list, so it cannot join the ENVIRONMENT one.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST ${filter_args}
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;BEATSTAGE_DATA_DIR=${CMAKE_BINARY_DIR}/test-data"
+    ENVIRONMENT_MODIFICATION "BEATSTAGE_DATA_SHARING=set:yes"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

@@ -82,29 +82,34 @@ void ButtonCharacter::OnPointerDown(const Engine::PointerEventData&) {
     Drag* drag = Drag::Instance();
     if (drag && drag->isDrag) return;
     if (_isLock) {
-        // The block entry outlives this button (a rebuilt tray replaces it),
-        // so the unlock is kept even when the answer comes after it is gone.
-        std::string skin = _config ? _config->skin : std::string();
-        Engine::Handle<ButtonCharacter> self(this);
-        // Through the helper, so a press with no ad ready tells the player so.
-        Game::GameHelper::ShowRewarded(
-            [self, skin](bool rewarded) {
-                if (!rewarded) return;
-                Game::DataItemAds::Get(skin).isAds = false;
-                // Stored at once: what the player earned must not wait for a clean exit.
-                Game::DataItemAds::TrySave();
-                if (ButtonCharacter* button = self.get()) {
-                    button->_isLock = false;
-                    button->SetLockShown(false);
-                }
-            },
-            REWARD_PLACEMENT, {});
+        OfferUnlock();
     } else {
         if (_coroutine) StopRoutine(_coroutine);
         _coroutine = StartRoutine(PressRoutine());
     }
     Game::DataTutorial::tutDragItem().SetValue(true);
     StaticBus<EventHideTut>::Post(nullptr);
+}
+
+void ButtonCharacter::OfferUnlock() {
+    if (!_isLock) return;
+    // The block entry outlives this button (a rebuilt tray replaces it),
+    // so the unlock is kept even when the answer comes after it is gone.
+    std::string skin = _config ? _config->skin : std::string();
+    Engine::Handle<ButtonCharacter> self(this);
+    // Through the helper, so a press with no ad ready tells the player so.
+    Game::GameHelper::ShowRewarded(
+        [self, skin](bool rewarded) {
+            if (!rewarded) return;
+            Game::DataItemAds::Get(skin).isAds = false;
+            // Stored at once: what the player earned must not wait for a clean exit.
+            Game::DataItemAds::TrySave();
+            if (ButtonCharacter* button = self.get()) {
+                button->_isLock = false;
+                button->SetLockShown(false);
+            }
+        },
+        REWARD_PLACEMENT, {});
 }
 
 void ButtonCharacter::OnPointerUp(const Engine::PointerEventData&) {

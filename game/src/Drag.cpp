@@ -95,6 +95,21 @@ void Drag::Drop() {
     // One destroyed during the drag (even earlier this frame) is no target.
     if (target && target->isDestroyPending()) target = nullptr;
     const CharacterConfig* item = conductor ? conductor->itemSelected() : nullptr;
+    PostDrop(target, item);
+}
+
+void Drag::DropOn(Character* target, const CharacterConfig* item) {
+    if (isDrag || !target || !item || target->isDestroyPending()) return;
+    _characterCurrent = target->isEquip() ? target->config() : nullptr;
+    const Engine::Handle<Character> given(target);
+    Game::GameHelper::ShowInterstitial(Game::ToString(Game::InterstitialPlacement::Gameplay_Button_Item));
+    // The interstitial's listeners may have torn the stage down.
+    target = given.get();
+    if (!target || target->isDestroyPending()) return;
+    PostDrop(target, item);
+}
+
+void Drag::PostDrop(Character* target, const CharacterConfig* item) {
     if (target && item) {
         EventEquipCharacter equip(target, item->characterType);
         StaticBus<EventEquipCharacter>::Post(&equip);

@@ -6,8 +6,10 @@
 #include "framework/ui/SceneButtons.h"
 #include "framework/ui/AnimationSequence.h"
 #include "framework/ui/UIButtonOpenPopup.h"
+#include "game/DataSharingQuestion.h"
 #include "game/GameModelTypes.h"
 #include "game/Home.h"
+#include "game/KeyboardPlay.h"
 #include "game/PoolController.h"
 #include "game/StageTypes.h"
 #include "game/TrayTypes.h"
@@ -30,8 +32,10 @@ void RegisterGameContentTypes() {
     RegisterStageTypes();
     RegisterTrayTypes();
     RegisterHomeTypes();
+    RegisterKeyboardTypes();
     RegisterTutorialTypes();
     RegisterEffectPoolTypes();
     Game::RegisterShellTypes();
     Game::RegisterRemoteCsvTypes();
+    Game::RegisterDataSharingTypes();
 }

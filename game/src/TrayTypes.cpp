@@ -2,8 +2,12 @@
 
 #include "engine/ComponentRegistry.h"
 #include "game/ButtonCharacter.h"
+#include "game/ButtonRecord.h"
 #include "game/Drag.h"
 #include "game/HandTut.h"
+#include "game/PanelSoundName.h"
+#include "game/SoundNameHint.h"
+#include "game/SoundNameLabel.h"
 #include "game/UIGameplay.h"
 
 void RegisterTrayTypes() {
@@ -11,4 +15,8 @@ void RegisterTrayTypes() {
     Engine::ComponentRegistry::Register<Drag>();
     Engine::ComponentRegistry::Register<UIGameplay>();
     Engine::ComponentRegistry::Register<HandTut>();
+    Engine::ComponentRegistry::Register<ButtonRecord>();
+    Engine::ComponentRegistry::Register<SoundNameHint>();
+    Engine::ComponentRegistry::Register<SoundNameLabel>();
+    Engine::ComponentRegistry::Register<PanelSoundName>();
 }

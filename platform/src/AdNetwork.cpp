@@ -19,7 +19,10 @@
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/World.h"
+#include <nlohmann/json.hpp>
+
 #include "AdNetworkState.h"
+#include "JsonLines.h"
 #include "platform/StandInSettings.h"
 #include "platform/Task.h"
 
@@ -49,6 +52,10 @@ struct State {
     FullScreenAd fullScreen;
     std::vector<std::function<void()>> outbox;
     bool hookInstalled = false;
+    // Without the user's consent the network serves non-personalised ads.
+    bool userConsent = false;
+    int personalisedRequests = 0;
+    int nonPersonalisedRequests = 0;
 };
 
 State& S() {
@@ -153,8 +160,23 @@ AdUnit* FindUnit(const std::string& id, AdFormat format) {
     return &it->second;
 }
 
-void StartLoad(AdUnit& unit) {
+// Every load request is counted and recorded with the kind of ads it asked for.
+void CountRequest(AdUnit& unit) {
     ++unit.loadRequests;
+    State& s = S();
+    ++(s.userConsent ? s.personalisedRequests : s.nonPersonalisedRequests);
+    nlohmann::ordered_json line;
+    line["time_ms"] = Detail::WallClockMs();
+    line["unit"] = unit.id;
+    line["format"] = AdFormatLabel(unit.format);
+    line["personalised"] = s.userConsent;
+    if (!s.settings.requestsFile.empty() &&
+        !Detail::AppendLine(s.settings.requestsFile, line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)))
+        Engine::Log::Warning("ad network: cannot write to " + s.settings.requestsFile);
+}
+
+void StartLoad(AdUnit& unit) {
+    CountRequest(unit);
     if (unit.load == LoadState::Loading) return;  // one request in flight per unit
     unit.load = LoadState::Loading;
     unit.loadDue = Now() + std::max(0.0f, S().settings.loadLatencySeconds);
@@ -169,13 +191,13 @@ void Load(const std::string& id, AdFormat format) {
         return;
     }
     if (!S().initialised) {
-        ++unit->loadRequests;
+        CountRequest(*unit);
         PostLoadFailed(format, id, {ERROR_NOT_INITIALISED, "the ad network is not initialised"});
         return;
     }
     if (unit->load == LoadState::Ready) {
         // Already loaded: the request is answered with the ad it has.
-        ++unit->loadRequests;
+        CountRequest(*unit);
         AdInfo info = InfoFor(*unit);
         Post([format, id, info] { EventsOf(format).eventLoaded.Invoke(id, info); });
         return;
@@ -532,6 +554,11 @@ int AdNetwork::loadRequestCount(const std::string& id) {
     auto it = S().units.find(id);
     return it == S().units.end() ? 0 : it->second.loadRequests;
 }
+
+void AdNetwork::SetHasUserConsent(bool consent) { S().userConsent = consent; }
+bool AdNetwork::hasUserConsent() { return S().userConsent; }
+int AdNetwork::personalisedRequestCount() { return S().personalisedRequests; }
+int AdNetwork::nonPersonalisedRequestCount() { return S().nonPersonalisedRequests; }
 
 void AdNetwork::ResetForTests() {
     State& s = S();

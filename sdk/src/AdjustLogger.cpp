@@ -1,6 +1,7 @@
 #include "sdk/AdjustLogger.h"
 
 #include "KeyValueText.h"
+#include "SharingGate.h"
 #include "engine/FieldVisitor.h"
 #include "sdk/AdjustManager.h"
 
@@ -44,7 +45,7 @@ void AdjustLogger::Log(const std::string& eventName, const KeyValues& parameters
     if (!token || !attribution) return;
     Platform::AttributionEvent event(*token);
     AddPairs(parameters, event);
-    attribution->TrackEvent(event);
+    SharingGate::Send([attribution, event = std::move(event)] { attribution->TrackEvent(event); });
 }
 
 void AdjustLogger::LogAdRevenue(const std::string& source, double revenue, const std::string& currencyCode,
@@ -54,7 +55,7 @@ void AdjustLogger::LogAdRevenue(const std::string& source, double revenue, const
     Platform::AdRevenueRecord record(source);
     record.SetRevenue(revenue, currencyCode);
     AddPairs(otherParameters, record);
-    attribution->TrackAdRevenue(record);
+    SharingGate::Send([attribution, record = std::move(record)] { attribution->TrackAdRevenue(record); });
 }
 
 void AdjustLogger::LogIAP(const std::string& productId, double revenue, const std::string& currencyCode,
@@ -66,7 +67,7 @@ void AdjustLogger::LogIAP(const std::string& productId, double revenue, const st
     event.AddCallbackParameter("product_id", productId);
     AddPairs(otherParameters, event);
     event.SetRevenue(revenue, currencyCode);
-    attribution->TrackEvent(event);
+    SharingGate::Send([attribution, event = std::move(event)] { attribution->TrackEvent(event); });
 }
 
 }  // namespace Korvel

@@ -1,5 +1,6 @@
 #include "sdk/AdjustManager.h"
 
+#include "SharingGate.h"
 #include "engine/Log.h"
 #include "sdk/KorvelConfig.h"
 
@@ -25,7 +26,8 @@ void AdjustManager::Init() {
     start.appToken = config->adjustAppToken;
     start.environment = Platform::AttributionEnvironment::Production;
     start.logLevel = Platform::AttributionLogLevel::Suppress;
-    if (auto attribution = client()) attribution->Start(start);
+    // Starting the attribution SDK already reports the install, so it waits for a yes too.
+    if (auto attribution = client()) SharingGate::Send([attribution, start] { attribution->Start(start); });
 }
 
 }  // namespace Korvel

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/Log.h"
+#include "SharingGate.h"
 #include "platform/AdNetwork.h"
 #include "platform/Analytics.h"
 #include "platform/Attribution.h"
@@ -283,20 +284,25 @@ void AdsMax::RemoveAppOpenClosed(const Engine::Listener<>& l) { RemoveLast(_even
 // ---- paid impressions -----------------------------------------------------------------
 
 void AdsMax::MaxSDK_OnAdRevenuePaidEvent(const std::string&, const Platform::AdInfo& adInfo) {
-    FirebaseManager::client()->LogEvent(EVENT_AD_IMPRESSION, {
-                                                                 {"ad_platform", AD_PLATFORM},
-                                                                 {"ad_source", adInfo.networkName},
-                                                                 {"ad_unit_name", adInfo.adUnitIdentifier},
-                                                                 {"ad_format", adInfo.placement},
-                                                                 {"value", adInfo.revenue},
-                                                                 {"currency", CURRENCY},
-                                                             });
+    std::vector<AnalyticsParameter> impression = {
+        {"ad_platform", AD_PLATFORM},
+        {"ad_source", adInfo.networkName},
+        {"ad_unit_name", adInfo.adUnitIdentifier},
+        {"ad_format", adInfo.placement},
+        {"value", adInfo.revenue},
+        {"currency", CURRENCY},
+    };
+    if (auto analytics = FirebaseManager::client())
+        SharingGate::Send([analytics, impression = std::move(impression)] {
+            analytics->LogEvent(EVENT_AD_IMPRESSION, impression);
+        });
     Platform::AdRevenueRecord record(REVENUE_SOURCE);
     record.SetRevenue(adInfo.revenue, CURRENCY);
     record.adRevenueNetwork = adInfo.networkName;
     record.adRevenueUnit = adInfo.adUnitIdentifier;
     record.adRevenuePlacement = adInfo.placement;
-    AdjustManager::client()->TrackAdRevenue(record);
+    if (auto attribution = AdjustManager::client())
+        SharingGate::Send([attribution, record = std::move(record)] { attribution->TrackAdRevenue(record); });
 }
 
 // ---- development-build lines ----------------------------------------------------------

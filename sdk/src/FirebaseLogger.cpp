@@ -1,6 +1,7 @@
 #include "sdk/FirebaseLogger.h"
 
 #include "KeyValueText.h"
+#include "SharingGate.h"
 #include "sdk/FirebaseManager.h"
 
 namespace Korvel {
@@ -14,7 +15,7 @@ void FirebaseLogger::Log(const std::string& eventName, const KeyValues& paramete
         for (size_t i = 0; i + 1 < parameters.size(); i += 2)
             typed.push_back(KeyValueText::Parameter(KeyValueText::Text(parameters[i]), parameters[i + 1]));
     }
-    analytics->LogEvent(eventName, typed);
+    SharingGate::Send([analytics, eventName, typed = std::move(typed)] { analytics->LogEvent(eventName, typed); });
 }
 
 }  // namespace Korvel

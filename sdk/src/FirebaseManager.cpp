@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "SharingGate.h"
 #include "engine/Log.h"
 #include "sdk/MainThread.h"
 #include "sdk/RemoteConfig.h"
@@ -61,12 +62,13 @@ void FirebaseManager::Init() {
 }
 
 void FirebaseManager::EventLogin() {
-    if (auto analytics = client()) analytics->LogEvent("login", {});
+    if (auto analytics = client()) SharingGate::Send([analytics] { analytics->LogEvent("login", {}); });
 }
 
 void FirebaseManager::Log(const std::string& key) {
     if (!firebaseInitialized) return;
-    if (auto analytics = client()) analytics->LogEvent(key, {{"success", int64_t{1}}});
+    if (auto analytics = client())
+        SharingGate::Send([analytics, key] { analytics->LogEvent(key, {{"success", int64_t{1}}}); });
 }
 
 void FirebaseManager::InitRemoteConfig() {

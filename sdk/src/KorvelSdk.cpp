@@ -2,7 +2,11 @@
 
 #include <charconv>
 
+#include "SharingGate.h"
 #include "engine/Log.h"
+#include "engine/SceneObject.h"
+#include "engine/World.h"
+#include "platform/AdNetwork.h"
 #include "engine/StoredSettings.h"
 #include "engine/Time.h"
 #include "sdk/AdjustManager.h"
@@ -21,6 +25,36 @@ namespace {
 
 KorvelSdk::LogClient s_logClient;
 bool s_createSessionClient = true;
+std::optional<SharingChoice> s_presetSharing;
+bool s_startingUp = false;
+
+SharingChoice StoredSharing() {
+    const std::string text = Engine::StoredSettings::GetString(KorvelSdk::PREF_DATA_SHARING, "");
+    if (text.empty()) return SharingChoice::Undecided;
+    const std::optional<SharingChoice> choice = DataSharing::FromName(text);
+    if (choice && *choice != SharingChoice::Undecided) return *choice;
+    // A damaged answer is no answer: the player is asked again.
+    Engine::Log::Error("stored \"" + std::string(KorvelSdk::PREF_DATA_SHARING) + "\" is not an answer: \"" + text +
+                       "\"");
+    return SharingChoice::Undecided;
+}
+
+// Every client follows the current answer.
+void ApplySharing() {
+    const SharingChoice choice = DataSharing::choice();
+    Platform::AdNetwork::SetHasUserConsent(choice == SharingChoice::Allowed);
+    if (choice == SharingChoice::Allowed) SharingGate::Release();
+    else if (choice == SharingChoice::Refused) SharingGate::Drop();
+    KorvelLog::SharingChanged();
+    if (!KorvelSdk::isInitialized && !s_startingUp) return;
+    if (choice == SharingChoice::Allowed) {
+        // The session client lives for the whole run beside the log client;
+        // an empty service address in the settings means the game has none.
+        if (s_createSessionClient) ServerLogger::CreateFromSettings();
+    } else if (ServerLogger* client = ServerLogger::Instance()) {
+        Engine::Destroy(client->sceneObject());
+    }
+}
 
 // A damaged stored value reads as 0, which starts the first-open time afresh.
 int64_t ParseStoredSeconds(const std::string& text) {
@@ -50,6 +84,9 @@ void KorvelSdk::InitOnStartup() {
         Engine::StoredSettings::SetString(PREF_TIME_FIRST_OPEN, std::to_string(timeFirstOpen));
     }
     countPlay = Engine::StoredSettings::GetInt(PREF_COUNT_PLAY, 0);
+    // Before any client starts: nothing may leave before the player has said yes.
+    DataSharing::Set(s_presetSharing ? *s_presetSharing : StoredSharing());
+    Platform::AdNetwork::SetHasUserConsent(DataSharing::allowed());
 
     KorvelLog::SetAppTokenSource([] {
         KorvelConfig* config = KorvelConfig::CONFIG();
@@ -61,12 +98,24 @@ void KorvelSdk::InitOnStartup() {
     AdjustManager::Init();
     FirebaseManager::Init();
     KorvelAdsSdk::InitAds();
-    // The session client lives for the whole run beside the log client; an
-    // empty service address in the settings means the game has none.
     ServerLogger::SetAppVersionSource([] { return AppUtils::GetAppVersion(); });
-    if (s_createSessionClient) ServerLogger::CreateFromSettings();
+    s_startingUp = true;
+    ApplySharing();
+    s_startingUp = false;
     isInitialized = true;
 }
+
+void KorvelSdk::SetDataSharing(bool allowed) {
+    const SharingChoice choice = allowed ? SharingChoice::Allowed : SharingChoice::Refused;
+    Engine::Log::Debug(std::string("data sharing ") + std::string(DataSharing::Name(choice)));
+    DataSharing::Set(choice);
+    Engine::StoredSettings::SetString(PREF_DATA_SHARING, std::string(DataSharing::Name(choice)));
+    // Written at once: a kill must not make the game ask again, nor forget a no.
+    Engine::StoredSettings::Save();
+    ApplySharing();
+}
+
+void KorvelSdk::PresetDataSharing(std::optional<SharingChoice> choice) { s_presetSharing = choice; }
 
 bool KorvelSdk::Throttled(float& lastTime) {
     float now = static_cast<float>(Engine::Time::unscaledTime());
@@ -213,6 +262,9 @@ void KorvelSdk::ResetForTests() {
     lastTimeLogPlay = 0;
     s_logClient = {};
     s_createSessionClient = true;
+    s_presetSharing.reset();
+    DataSharing::Set(SharingChoice::Undecided);
+    SharingGate::Drop();
 }
 
 void KorvelSdk::SetSessionClientForTests(bool create) { s_createSessionClient = create; }

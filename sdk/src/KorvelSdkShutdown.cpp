@@ -1,3 +1,4 @@
+#include "SharingGate.h"
 #include "sdk/AdjustManager.h"
 #include "sdk/FirebaseManager.h"
 #include "sdk/KorvelAdsSdk.h"
@@ -11,6 +12,8 @@ void KorvelSdk::Shutdown() {
     // The provider first: its reload timers are tweens and its handlers sit on
     // the ad network's events.
     KorvelAdsSdk::Shutdown();
+    // Held sends keep the clients alive.
+    SharingGate::Drop();
     FirebaseManager::ReleaseClient();
     AdjustManager::ReleaseClient();
     // Continuations posted for a frame that will not come.

@@ -101,6 +101,12 @@ TEST_F(AppTest, CommandLineErrorsAndHelp) {
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
     }
+    // The data-sharing answer given from outside is yes or no, nothing in between.
+    RunResult sharing = RunGame("--data-dir " + Quote(_dir.string()) + " --headless --frames 1",
+                                "env BEATSTAGE_DATA_SHARING=maybe");
+    EXPECT_EQ(sharing.status, 2) << sharing.output;
+    EXPECT_NE(sharing.output.find("BEATSTAGE_DATA_SHARING: expected yes or no, got 'maybe'"), std::string::npos)
+        << sharing.output;
 }
 
 // Errors quote what they were given; an escape sequence in it must reach the

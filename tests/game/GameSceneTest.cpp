@@ -9,7 +9,9 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -49,6 +51,11 @@
 #include "framework/ui/AnimationSequence.h"
 #include "game/GameContentTypes.h"
 #include "game/ButtonCharacter.h"
+#include "game/ButtonRecord.h"
+#include "game/PanelSoundName.h"
+#include "game/SoundNameLabel.h"
+#include "game/shell/UINotificationText.h"
+#include "engine/audio/MixRecorder.h"
 #include "game/Character.h"
 #include "game/CharacterManager.h"
 #include "game/Drag.h"
@@ -152,6 +159,8 @@ bool IsGameComponent(const Engine::Component* c) {
            dynamic_cast<const ButtonCharacter*>(c) || dynamic_cast<const Drag*>(c) ||
            dynamic_cast<const HandTut*>(c) || dynamic_cast<const Home*>(c) || dynamic_cast<const Loading*>(c) ||
            dynamic_cast<const TutorialManager*>(c) || dynamic_cast<const CharacterManager*>(c) ||
+           dynamic_cast<const ButtonRecord*>(c) || dynamic_cast<const SoundNameLabel*>(c) ||
+           dynamic_cast<const PanelSoundName*>(c) ||
            dynamic_cast<const Skeleton::SkeletonUiView*>(c);
 }
 
@@ -227,6 +236,14 @@ protected:
         ASSERT_TRUE(button->isClickable()) << path;
         button->Click();
         Frames(1);
+    }
+
+    // One frame with input that lands inside it, as the platform's events
+    // do: fed before an app frame, a press would be over before it began.
+    static void DuringNextFrame(const std::function<void()>& feed) {
+        Engine::InputFeed::BeginFrame();
+        feed();
+        Engine::World::instance().Step();
     }
 
     // Everything under a screen point, topmost first.
@@ -463,7 +480,7 @@ TEST_P(GameSceneShapeTest, EveryControlIsOnScreenReachableAndClearOfTheOthers) {
     Frames(2);
 
     std::vector<Control> controls;
-    for (const char* name : {"Back", "Reset"}) controls.push_back(Of(name, Find(std::string("Canvas/Gameplay/Screen/") + name)));
+    for (const char* name : {"Back", "Reset", "Record"}) controls.push_back(Of(name, Find(std::string("Canvas/Gameplay/Screen/") + name)));
     const auto& buttons = gameplay->buttonCharacters();
     ASSERT_EQ(buttons.size(), SOUNDS_PER_MODE);
     for (size_t i = 0; i < buttons.size(); ++i)
@@ -488,6 +505,189 @@ TEST_P(GameSceneShapeTest, EveryControlIsOnScreenReachableAndClearOfTheOthers) {
         }
     }
     ExpectLaidOut(controls, false);
+}
+
+// Sets one float field of a component by its authored name, as content would.
+class SetFloatField : public Engine::FieldVisitor {
+public:
+    SetFloatField(const char* name, float value) : _name(name), _value(value) {}
+    void Field(const char* name, float& v) override {
+        if (name && std::string(name) == _name) v = _value;
+    }
+    void Field(const char*, bool&) override {}
+    void Field(const char*, int&) override {}
+    void Field(const char*, double&) override {}
+    void Field(const char*, std::string&) override {}
+    void Field(const char*, Engine::Vec2&) override {}
+    void Field(const char*, Engine::Vec3&) override {}
+    void Field(const char*, Engine::Color&) override {}
+    using Engine::FieldVisitor::Field;
+    void Reference(const char*, Engine::Object*&, const Engine::ReferenceType&) override {}
+    void Enum(const char*, int&, std::span<const Engine::EnumEntry>) override {}
+    bool BeginList(const char*, size_t&) override { return false; }
+    void EndList() override {}
+    bool BeginRecord(const char*) override { return false; }
+    void EndRecord() override {}
+
+private:
+    std::string _name;
+    float _value;
+};
+
+TEST_F(GameSceneTest, ASoundIsNamedOnHoverAfterAStillHoldAndOnItsPerformersPanel) {
+    Click("Canvas/Home/Screen/Normal");
+    Frames(1);
+    const std::vector<CharacterConfig>& configs = *sounds->GetCharacterConfigs(Mode::Normal);
+    for (const CharacterConfig& c : configs) EXPECT_FALSE(c.name.empty()) << c.skin;
+    SoundNameLabel* label = SoundNameLabel::Current();
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->isShown());
+    const auto& buttons = gameplay->buttonCharacters();
+    auto centre = [&](size_t i) { return Engine::RectTransform::Of(buttons[i]->sceneObject())->screenCenter(); };
+    auto labelBox = [&] { return Engine::RectTransform::Of(label->txtName()->sceneObject()->parent())->screenRect(); };
+
+    // The mouse rests on a button, then on its neighbour, then leaves the tray.
+    Engine::InputFeed::MovePointer(centre(1));
+    Frames(1);
+    ASSERT_TRUE(label->isShown());
+    EXPECT_EQ(label->txtName()->text(), configs[1].name);
+    const Engine::Rect button = Engine::RectTransform::Of(buttons[1]->sceneObject())->screenRect();
+    EXPECT_LE(labelBox().y + labelBox().h, button.y + 0.5f) << "the name sits above its button";
+    EXPECT_NEAR(labelBox().x + labelBox().w / 2, button.x + button.w / 2, 1);
+    Engine::InputFeed::MovePointer(centre(2));
+    Frames(1);
+    EXPECT_EQ(label->txtName()->text(), configs[2].name);
+    Engine::InputFeed::MovePointer({5, 300});
+    Frames(1);
+    EXPECT_FALSE(label->isShown());
+
+    // A finger lands on a button: nothing at once, the name once it has held still 0.4 s.
+    DuringNextFrame([&] {
+        Engine::InputFeed::MovePointer(centre(4));
+        Engine::InputFeed::PressPointer(0);
+    });
+    EXPECT_FALSE(label->isShown());
+    Frames(21);  // 0.37 s
+    EXPECT_FALSE(label->isShown());
+    Frames(4);
+    ASSERT_TRUE(label->isShown());
+    EXPECT_EQ(label->txtName()->text(), configs[4].name);
+    // Let go where the hold began: the mouse rests on the button again.
+    DuringNextFrame([] { Engine::InputFeed::ReleasePointer(0); });
+    Frames(1);
+    EXPECT_TRUE(label->isShown());
+    Engine::InputFeed::MovePointer({5, 300});
+    Frames(1);
+    EXPECT_FALSE(label->isShown());
+
+    // A finger of a touch screen has no hover at all: the name comes after the hold, and goes as it lifts.
+    DuringNextFrame([&] { Engine::InputFeed::TouchDown(1, centre(5)); });
+    EXPECT_FALSE(label->isShown());
+    Frames(25);
+    ASSERT_TRUE(label->isShown());
+    EXPECT_EQ(label->txtName()->text(), configs[5].name);
+    DuringNextFrame([&] { Engine::InputFeed::TouchUp(1, centre(5)); });
+    Frames(1);
+    EXPECT_FALSE(label->isShown());
+
+    // A finger that moves off (a drag) before the time shows no name.
+    Engine::InputFeed::MovePointer({5, 300});
+    Frames(1);
+    DuringNextFrame([&] {
+        Engine::InputFeed::MovePointer(centre(6));
+        Engine::InputFeed::PressPointer(0);
+    });
+    Frames(4);
+    Engine::InputFeed::MovePointer({centre(6).x, centre(6).y - 60});
+    Frames(40);
+    EXPECT_FALSE(label->isShown());
+    DuringNextFrame([] { Engine::InputFeed::ReleasePointer(0); });
+    Frames(1);
+
+    // The performer's panel names the sound it plays.
+    Character* performer = conductor->characters()[2].get();
+    EventEquipCharacter equip(conductor->characters()[2], configs[9].characterType);
+    Korvel::Framework::StaticBus<EventEquipCharacter>::Post(&equip);
+    Frames(2);
+    auto* name = performer->groupButton()->sceneObject()->GetComponent<PanelSoundName>();
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(Shown(name->txtName()));
+    EXPECT_EQ(name->txtName()->text(), configs[9].name);
+}
+
+// The toast's text, once one has shown.
+std::string ToastText() {
+    auto* toast = Engine::FindFirstActive<Game::UINotificationText>();
+    return toast && toast->txtMain() ? toast->txtMain()->text() : std::string();
+}
+
+TEST_F(GameSceneTest, RecordingRunsUntilPressedAgainOrBackAndNeverReusesAName) {
+    Click("Canvas/Home/Screen/Normal");
+    Engine::SceneObject* object = Find("Canvas/Gameplay/Screen/Record");
+    ASSERT_NE(object, nullptr);
+    auto* record = object->GetComponent<ButtonRecord>();
+    ASSERT_NE(record, nullptr);
+    Engine::SceneObject* indicator = object->FindChild("Recording");
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_FALSE(indicator->activeInHierarchy());
+
+    Click("Canvas/Gameplay/Screen/Record");
+    ASSERT_TRUE(record->isRecording());
+    EXPECT_TRUE(indicator->activeInHierarchy());
+    const std::string first = record->path();
+    EXPECT_EQ(fs::path(first).parent_path(), _dir / "mixes");
+    EXPECT_EQ(fs::path(first).filename().string().rfind("mix-2024-01-01_00-00-", 0), 0u) << first;
+    Frames(75);
+    EXPECT_EQ(object->FindChild("Recording/Time")->GetComponent<Engine::RichText>()->text(), "0:01");
+    Click("Canvas/Gameplay/Screen/Record");
+    EXPECT_FALSE(record->isRecording());
+    EXPECT_FALSE(indicator->activeInHierarchy());
+    EXPECT_EQ(ToastText(), "Mix saved: " + fs::path(first).filename().string());
+    const uintmax_t firstSize = fs::file_size(first);
+    EXPECT_GT(firstSize, Engine::MixRecorder::HEADER_BYTES + 48000u * 4);
+
+    // Again within the same second: a name of its own. Back ends it.
+    Click("Canvas/Gameplay/Screen/Record");
+    ASSERT_TRUE(record->isRecording());
+    const std::string second = record->path();
+    EXPECT_NE(second, first);
+    Frames(10);
+    Click("Canvas/Gameplay/Screen/Back");
+    EXPECT_FALSE(record->isRecording());
+    EXPECT_EQ(fs::file_size(first), firstSize);
+    EXPECT_GT(fs::file_size(second), Engine::MixRecorder::HEADER_BYTES);
+    EXPECT_EQ(ToastText(), "Mix saved: " + fs::path(second).filename().string());
+}
+
+TEST_F(GameSceneTest, ARecordingStopsByItselfAtItsLongestAndQuitClosesOne) {
+    Click("Canvas/Home/Screen/Normal");
+    auto* record = Find("Canvas/Gameplay/Screen/Record")->GetComponent<ButtonRecord>();
+    ASSERT_NE(record, nullptr);
+    // The authored longest is ten minutes; a second here.
+    SetFloatField shorter("_maxSeconds", 1);
+    record->BindFields(shorter);
+    Click("Canvas/Gameplay/Screen/Record");
+    const std::string path = record->path();
+    Frames(70);
+    EXPECT_FALSE(record->isRecording());
+    EXPECT_EQ(fs::file_size(path), Engine::MixRecorder::HEADER_BYTES + 48000u * 4);
+    EXPECT_EQ(ToastText(), "Mix saved: " + fs::path(path).filename().string());
+
+    SetFloatField longer("_maxSeconds", 600);
+    record->BindFields(longer);
+    Click("Canvas/Gameplay/Screen/Record");
+    const std::string last = record->path();
+    Frames(30);
+    _app->Shutdown();
+    _app.reset();
+    const uintmax_t size = fs::file_size(last);
+    EXPECT_GT(size, Engine::MixRecorder::HEADER_BYTES);
+    std::ifstream in(last, std::ios::binary);
+    std::string header(Engine::MixRecorder::HEADER_BYTES, '\0');
+    in.read(header.data(), header.size());
+    uint32_t dataBytes = 0;
+    std::memcpy(&dataBytes, header.data() + 40, 4);
+    EXPECT_EQ(dataBytes + Engine::MixRecorder::HEADER_BYTES, size) << "quit left the header short of the data";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, GameSceneShapeTest,

@@ -10,8 +10,9 @@ target_compile_definitions(game_tests PRIVATE
   GAME_CONTENT_DIR="${BEATSTAGE_GAME_CONTENT}"
   GAME_SCRIPTS_DIR="${PROJECT_SOURCE_DIR}/content/scripts"
   GAME_SCENE_SHOTS_DIR="${GAME_SCENE_SHOTS}"
-  BEATSTAGE_BINARY="$<TARGET_FILE:beatstage>")
-add_dependencies(game_tests beatstage game_content)
+  BEATSTAGE_BINARY="$<TARGET_FILE:beatstage>"
+  LOG_SERVER_BINARY="$<TARGET_FILE:log_server>")
+add_dependencies(game_tests beatstage game_content log_server)
 
 # The first session in a real window on a virtual X server, on the real clock.
 # Leak checks are off for this run, as for the demo's: the X and GL client
@@ -24,7 +25,7 @@ if(XVFB_RUN)
             sh ${GAME_SCENE_WINDOW_DATA} ${XVFB_RUN} $<TARGET_FILE:beatstage>
             ${PROJECT_SOURCE_DIR}/content/scripts/game-first-play.input)
   set_tests_properties(GameScene.first_play_in_window_under_xvfb PROPERTIES
-    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;SDL_AUDIODRIVER=dummy"
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;SDL_AUDIODRIVER=dummy;BEATSTAGE_DATA_SHARING=yes"
     TIMEOUT 300)
 endif()
 

@@ -85,7 +85,9 @@ protected:
     GameRun Play(const fs::path& content, const std::string& script) {
         const fs::path scriptFile = _folder / "session.input";
         std::ofstream(scriptFile) << script;
-        const std::string command = Quote(BEATSTAGE_BINARY) + " --headless --real-clock --report-frames --seconds 90" +
+        // A player who agreed to sharing: only then does the service hear from the game.
+        const std::string command = "BEATSTAGE_DATA_SHARING=yes " + Quote(BEATSTAGE_BINARY) +
+                                    " --headless --real-clock --report-frames --seconds 90" +
                                     " --content " + Quote(content.string()) + " --script " + Quote(scriptFile.string()) +
                                     " --data-dir " + Quote((_folder / "data").string()) + " 2>&1";
         GameRun run;

@@ -250,6 +250,10 @@ protected:
         Korvel::KorvelConfig::ResetForTests();
 
         Korvel::KorvelSdk::ResetForTests();
+        // A player who agreed to sharing; the data-sharing tests start from
+        // an unanswered question themselves.
+        Korvel::KorvelSdk::PresetDataSharing(Korvel::SharingChoice::Allowed);
+        Korvel::DataSharing::Set(Korvel::SharingChoice::Allowed);
         Korvel::KorvelAdsSdk::ResetForTests();
         Korvel::AppUtils::ResetForTests();
         Korvel::AppUtils::SetClockForTests([this] { return nowMs; });

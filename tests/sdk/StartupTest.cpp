@@ -5,7 +5,9 @@
 #include "SdkTestSupport.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
+#include "platform/AdNetwork.h"
 #include "sdk/KorvelAppOpenManager.h"
+#include "sdk/MainThread.h"
 
 using namespace SdkTest;
 using Korvel::KorvelSdk;
@@ -125,3 +127,53 @@ TEST_F(StartupTest, DamagedFirstOpenTimeIsLoggedAndStartsAfresh) {
     EXPECT_EQ(KorvelSdk::timeFirstOpen, NOW_MS / 1000);
     EXPECT_TRUE(LoggedContaining(Engine::LogLevel::Error, "pref_time_first_open"));
 }
+
+// A first start: nothing reaches analytics or attribution, and the ads are
+// not personalised, until the player answers. The answer is stored at once
+// and read back by the next launch; a yes sends what waited in order, a no
+// drops it and everything after it.
+class DataSharingStartupTest : public StartupTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(DataSharingStartupTest, NothingLeavesBeforeTheAnswerThenTheAnswerDecidesAndIsKept) {
+    const bool allowed = GetParam();
+    Engine::Scenes::CreateEmpty("Splash");
+    KorvelSdk::PresetDataSharing(std::nullopt);  // unlike the fixture's player, this one has not answered
+    KorvelSdk::InitOnStartup();
+    analytics->Join();
+    Korvel::MainThread::Drain();
+    EXPECT_EQ(KorvelSdk::dataSharing(), Korvel::SharingChoice::Undecided);
+    EXPECT_TRUE(attribution->starts.empty());
+    EXPECT_TRUE(analytics->eventNames().empty());
+    EXPECT_FALSE(Platform::AdNetwork::hasUserConsent());
+    Korvel::FirebaseManager::Log("ad_show_interstitial");
+    EXPECT_TRUE(analytics->eventNames().empty());
+
+    KorvelSdk::SetDataSharing(allowed);
+    EXPECT_EQ(Engine::StoredSettings::GetString(KorvelSdk::PREF_DATA_SHARING), allowed ? "allowed" : "refused");
+    EXPECT_EQ(Platform::AdNetwork::hasUserConsent(), allowed);
+    Korvel::FirebaseManager::Log("ad_show_rewarded");
+    if (allowed) {
+        EXPECT_EQ(attribution->starts.size(), 1u);
+        EXPECT_EQ(analytics->eventNames(),
+                  (std::vector<std::string>{"login", "ad_show_interstitial", "ad_show_rewarded"}));
+    } else {
+        EXPECT_TRUE(attribution->starts.empty());
+        EXPECT_TRUE(analytics->eventNames().empty());
+    }
+
+    // The next launch asks nothing and starts the way the answer says.
+    ASSERT_TRUE(Engine::StoredSettings::Save());
+    Engine::StoredSettings::ReloadForTests();
+    Engine::World::instance().Reset();
+    KorvelSdk::ResetForTests();
+    Korvel::KorvelAdsSdk::ResetForTests();
+    KorvelSdk::SetLogClientForTests({[] {}, [](const std::string&, const Korvel::KeyValues&) {}});
+    attribution->starts.clear();
+    KorvelSdk::InitOnStartup();
+    EXPECT_EQ(KorvelSdk::dataSharing(), allowed ? Korvel::SharingChoice::Allowed : Korvel::SharingChoice::Refused);
+    EXPECT_EQ(attribution->starts.size(), allowed ? 1u : 0u);
+    EXPECT_EQ(Platform::AdNetwork::hasUserConsent(), allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answer, DataSharingStartupTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Yes" : "No"; });

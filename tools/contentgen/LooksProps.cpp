@@ -354,6 +354,31 @@ Canvas ResetIcon() {
     return c;
 }
 
+// A ring around a disc: "record". The scene tints it.
+Canvas RecordIcon() {
+    Canvas c(UI_ICON, UI_ICON);
+    cairo_t* cr = c.cr();
+    cairo_arc(cr, 64, 64, 46, 0, 2 * M_PI);
+    IconStroke(cr, 10);
+    cairo_arc(cr, 64, 64, 28, 0, 2 * M_PI);
+    SetColor(cr, WHITE);
+    cairo_fill(cr);
+    return c;
+}
+
+// The small light that shows a recording is running; the scene tints it red.
+Canvas RecordDot() {
+    Canvas c(64, 64);
+    cairo_t* cr = c.cr();
+    cairo_arc(cr, 32, 32, 28, 0, 2 * M_PI);
+    SetColor(cr, WHITE);
+    cairo_fill_preserve(cr);
+    SetColor(cr, Hex(0x000000), 0.35);
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+    return c;
+}
+
 Canvas BackIcon() {
     Canvas c(UI_ICON, UI_ICON);
     cairo_t* cr = c.cr();
@@ -501,6 +526,8 @@ const std::vector<std::pair<std::string, std::string>>& PropPaths() {
         {"panelBackground", "sprites/ui/panel-background"},
         {"buttonReset", "sprites/ui/button-reset"},
         {"buttonBack", "sprites/ui/button-back"},
+        {"buttonRecord", "sprites/ui/button-record"},
+        {"recordDot", "sprites/ui/record-dot"},
         {"buttonRound", "sprites/ui/button-round"},
         {"flickerGlow", "sprites/ui/flicker-glow"},
         {"stageFloor", "sprites/ui/stage-floor"},
@@ -534,6 +561,8 @@ void WriteProps(const std::filesystem::path& out) {
         PanelBackground,
         ResetIcon,
         BackIcon,
+        RecordIcon,
+        RecordDot,
         RoundButton,
         FlickerGlow,
         StageFloor,

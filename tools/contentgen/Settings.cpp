@@ -27,6 +27,7 @@ Json SoundList(Mode mode) {
         // one file, whatever other loaders are registered.
         for (const std::string& clip : s.clipPaths) clips.push_back(Asset(clip));
         list.push_back({{"characterType", Info(s.kind).name},
+                        {"name", s.name},
                         {"icon", Asset(IconPath(mode, s.kind))},
                         {"animIdle", "idle"},
                         {"animDance", DanceName(s.family, mode)},

@@ -49,6 +49,7 @@ struct State {
     bool device = false;
     SDL_AudioDeviceID deviceId = 0;
     std::unique_ptr<Mixer> mixer;
+    MixerTap* tap = nullptr;
     std::unique_ptr<WavWriter> writer;
     std::string wavPath;
     std::vector<float> scratch;
@@ -226,6 +227,7 @@ void AudioSystem::Start(bool realDevice, std::optional<std::string> wavOut) {
     if (S().running) Shutdown();
     State& s = S();
     s.mixer = std::make_unique<Mixer>();
+    s.mixer->SetTap(s.tap);
     s.scratch.assign(static_cast<size_t>(BUFFER_FRAMES) * Mixer::CHANNELS, 0.0f);
     s.backlog.clear();
     s.submitted = s.dropped = 0;
@@ -309,6 +311,17 @@ void AudioSystem::Shutdown() {
 }
 
 bool AudioSystem::isRunning() { return S().running; }
+
+void AudioSystem::SetOutputTap(MixerTap* tap) {
+    State& s = S();
+    s.tap = tap;
+    if (!s.mixer) return;
+    // The device's callback does not run while it is locked, so no buffer
+    // is left inside the old tap once this returns.
+    if (s.device) SDL_LockAudioDevice(s.deviceId);
+    s.mixer->SetTap(tap);
+    if (s.device) SDL_UnlockAudioDevice(s.deviceId);
+}
 
 AudioStats AudioSystem::stats() {
     const State& s = S();

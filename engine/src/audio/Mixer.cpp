@@ -25,6 +25,7 @@ void Mixer::Render(float* out, uint32_t frames) {
     }
 
     for (size_t i = 0, n = static_cast<size_t>(frames) * CHANNELS; i < n; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    if (MixerTap* tap = _tap.load(std::memory_order_acquire)) tap->OnMixed(out, frames, start);
     _position = end;
     _rendered.store(end, std::memory_order_release);
     int active = 0;

@@ -1,6 +1,7 @@
 #include "framework/ui/UIButtonOpenPopup.h"
 
 #include "engine/FieldVisitor.h"
+#include "engine/Time.h"
 #include "engine/Input.h"
 #include "engine/Key.h"
 #include "engine/Operations.h"
@@ -22,8 +23,16 @@ void UIButtonOpenPopup::Button_OnClick() { SpawnPopup(); }
 
 void UIButtonOpenPopup::BindFields(Engine::FieldVisitor& v) { v.Field("_popup", _popup); }
 
+void UIBackKeyEvent::OnEnabled() {
+    Engine::Component::OnEnabled();
+    _enabledFrame = Engine::Time::frameCount();
+}
+
 void UIBackKeyEvent::OnFrame() {
     if (UIPopupBehaviour::popupCount() > 0) return;
+    // The press that brought this screen up (the stage's back) is not a
+    // second back on it: that would ask to quit at once.
+    if (Engine::Time::frameCount() == _enabledFrame) return;
     if (Engine::Input::KeyWentDown(Engine::Key::Escape)) _onBack.Invoke();
 }
 

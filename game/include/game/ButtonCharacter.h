@@ -38,6 +38,9 @@ public:
     void OnDefault();
     void OnEquip();
 
+    // A locked sound offers the rewarded ad that unlocks it for good.
+    void OfferUnlock();
+
     void OnPointerDown(const Engine::PointerEventData& eventData) override;
     void OnPointerUp(const Engine::PointerEventData& eventData) override;
 

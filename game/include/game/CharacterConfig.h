@@ -16,6 +16,10 @@
 struct CharacterConfig {
     // The key by which the sound is looked up within its mode.
     CharacterType characterType = CharacterType::None;
+    // What the player is told the sound is ("Kick"): shown by its tray
+    // button and its performer's panel, since within a family the sounds
+    // differ only by colour.
+    std::string name;
     // The picture on the sound's tray button.
     Engine::Handle<Engine::Sprite> icon;
     // Skeletal animations by name: the idle loop until the first beat, and the
@@ -32,3 +36,7 @@ struct CharacterConfig {
 
     void BindFields(Engine::FieldVisitor& v);
 };
+
+// The name to show for `config`: its own, else its kind's (content made
+// before sounds had names).
+std::string SoundName(const CharacterConfig& config);

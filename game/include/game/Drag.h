@@ -13,6 +13,8 @@
 #include "framework/core/MonoCached.h"
 #include "game/CharacterConfig.h"
 
+class Character;
+
 // The drag controller: carries the copy of the pressed tray button under the
 // pointer, highlights the performer under it every frame, and on release
 // gives the sound to the performer under the release point (EventEquipCharacter) and tells the tray
@@ -30,6 +32,11 @@ public:
     // Hover test at the pointer: the first performer whose hit graphic is
     // under it becomes the conductor's characterSelected.
     void Check();
+
+    // The drop without a drag (the keyboard's): gives `item` to `target`
+    // exactly as releasing a dragged copy over it would, the interstitial
+    // included. Ignored while a drag runs, or without a live target.
+    void DropOn(Character* target, const CharacterConfig* item);
 
     // The sound the hovered performer held when it was last hovered.
     const CharacterConfig* characterCurrent() const { return _characterCurrent; }
@@ -55,6 +62,8 @@ private:
     // The hover test at a screen point; the drop runs it at the release point.
     void HoverAt(Engine::ScreenPoint point);
     void Drop();
+    // The drop's events for a sound released over `target` (none: put back).
+    void PostDrop(Character* target, const CharacterConfig* item);
 
     const CharacterConfig* _characterCurrent = nullptr;
     // Kept between frames so the hover test allocates nothing once warmed up.

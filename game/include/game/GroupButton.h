@@ -32,6 +32,10 @@ public:
     bool isHeadphone() const { return _isHeadphone; }
     void SetIsHeadphone(bool isHeadphone) { _isHeadphone = isHeadphone; }
     Engine::Handle<Character> character() const { return _character; }
+    // The panel's three buttons (the keyboard presses them as a tap would).
+    Engine::Button* soundButton() const { return _soundBtn.get(); }
+    Engine::Button* headphoneButton() const { return _headphoneBtn.get(); }
+    Engine::Button* closeButton() const { return _closeBtn.get(); }
 
     void BindFields(Engine::FieldVisitor& v) override;
 

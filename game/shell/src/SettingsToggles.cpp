@@ -3,6 +3,7 @@
 #include "game/shell/DataSettings.h"
 #include "game/shell/SoundManager.h"
 #include "platform/Haptics.h"
+#include "sdk/KorvelSdk.h"
 
 namespace Game {
 
@@ -26,5 +27,11 @@ void SettingsToggleVibration::_SetIsOn(bool on) { DataSettings::vibration().SetV
 void SettingsToggleVibration::OnToggleClicked() {
     Platform::Haptics::instance().SetHapticsActive(DataSettings::vibration().value());
 }
+
+// Undecided reads as off: the question has not been answered yes.
+bool SettingsToggleDataSharing::_isOn() const {
+    return Korvel::KorvelSdk::dataSharing() == Korvel::SharingChoice::Allowed;
+}
+void SettingsToggleDataSharing::_SetIsOn(bool on) { Korvel::KorvelSdk::SetDataSharing(on); }
 
 }  // namespace Game

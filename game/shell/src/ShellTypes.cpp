@@ -26,6 +26,7 @@ void RegisterShellTypes() {
     ComponentRegistry::Register<SettingsToggleMusic>();
     ComponentRegistry::Register<SettingsToggleSound>();
     ComponentRegistry::Register<SettingsToggleVibration>();
+    ComponentRegistry::Register<SettingsToggleDataSharing>();
     ComponentRegistry::Register<Settings>();
     ComponentRegistry::Register<Pause>();
     ComponentRegistry::Register<UIButtonSettings>();

@@ -135,6 +135,13 @@ public:
     // Closes the full-screen ad as a click on its close button would.
     static void ClickClose();
     static int loadRequestCount(const std::string& adUnitId);
+    // Whether the user agreed to personalised ads; without it (the default)
+    // every request asks for non-personalised ones. The counts are of load
+    // requests of each kind (also written to settings().requestsFile).
+    static void SetHasUserConsent(bool consent);
+    static bool hasUserConsent();
+    static int personalisedRequestCount();
+    static int nonPersonalisedRequestCount();
 
     // Forgets everything (units, listeners, settings) for a clean test.
     static void ResetForTests();

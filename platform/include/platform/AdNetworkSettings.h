@@ -31,6 +31,8 @@ struct AdNetworkSettings {
     std::string networkName = "Stand-in network";
     std::string rewardLabel = "reward";
     int rewardAmount = 1;
+    // One JSON line per load request, saying whether it asked for personalised ads.
+    std::string requestsFile = "platform/ad_requests.jsonl";
 
     void BindFields(Engine::FieldVisitor& v) {
         v.Field("initialiseDelaySeconds", initialiseDelaySeconds);
@@ -48,6 +50,7 @@ struct AdNetworkSettings {
         v.Field("networkName", networkName);
         v.Field("rewardLabel", rewardLabel);
         v.Field("rewardAmount", rewardAmount);
+        v.Field("requestsFile", requestsFile);
     }
 };
 

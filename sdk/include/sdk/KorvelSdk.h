@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sdk/GameLogger.h"
+#include "sdk/server/DataSharing.h"
 #include "sdk/server/LogValue.h"
 
 namespace com::korvel::sdk::message {
@@ -23,6 +24,8 @@ class KorvelSdk {
 public:
     static constexpr const char* PREF_TIME_FIRST_OPEN = "pref_time_first_open";
     static constexpr const char* PREF_COUNT_PLAY = "pref_count_play";
+    // The player's data-sharing answer: "allowed" or "refused"; absent until asked.
+    static constexpr const char* PREF_DATA_SHARING = "KorvelSdk.dataSharing";
     // Play and ad logs closer together than this (real time) are dropped.
     static constexpr double LOG_THROTTLE_SECONDS = 0.3;
 
@@ -70,6 +73,19 @@ public:
     static void GetMyRank(int boardId, const std::vector<std::string>& key, MyRankCallback actionGetMyRank);
 
     static void SetAbTestId(int32_t id) { abTestId = id; }
+
+    // Whether the player lets the SDK share usage data and ask for
+    // personalised ads. Undecided until answered: the log client queues,
+    // analytics and attribution calls are held, the session service is not
+    // contacted and ads are non-personalised. Refused: nothing goes to any of
+    // the four services (what waited is dropped) and ads stay non-personalised.
+    static SharingChoice dataSharing() { return DataSharing::choice(); }
+    // The player's answer: stored at once and applied to every client.
+    static void SetDataSharing(bool allowed);
+    // An answer given to this run from outside (the app's environment, for
+    // unattended runs); it wins over the stored one and is not stored.
+    // Read by InitOnStartup.
+    static void PresetDataSharing(std::optional<SharingChoice> choice);
 
     // Where the log calls go: the HTTP log client by default. Tests put a
     // recorder here; an empty member keeps the default.

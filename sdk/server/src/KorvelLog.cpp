@@ -11,6 +11,7 @@
 #include "engine/WebRequest.h"
 #include "engine/World.h"
 #include "engine/Time.h"
+#include "sdk/server/DataSharing.h"
 #include "sdk/server/KorvelLogConfig.h"
 #include "sdk/server/KorvelLogQueueFile.h"
 
@@ -57,13 +58,18 @@ void KorvelLog::SetProperties(const KeyValues& keyValues) {
 void KorvelLog::RequestProperties(const std::vector<std::string>& keys,
                                   std::function<void(const PropertiesAnswer&)> done) {
     KorvelLog* log = Instance();
-    if (log == nullptr || !log->hasSession()) {
+    // Without the player's leave a query would tell the service about the device.
+    if (log == nullptr || !log->hasSession() || !DataSharing::allowed()) {
         PropertiesAnswer answer;
         answer.outcome = PropertiesAnswer::Outcome::NoSession;
         done(answer);
         return;
     }
     log->PropertiesCall(keys, std::move(done));
+}
+
+void KorvelLog::SharingChanged() {
+    if (KorvelLog* log = Instance()) log->ApplySharing();
 }
 
 void KorvelLog::SetAppTokenSource(std::function<std::string()> source) { s_appTokenSource = std::move(source); }
@@ -138,7 +144,13 @@ void KorvelLog::Debug(std::string_view text) const {
 
 void KorvelLog::LoadStoredCalls() {
     _storePath = KorvelLogQueueFile::DefaultPath();
-    for (std::string& url : KorvelLogQueueFile::Load(_storePath)) {
+    std::vector<std::string> stored = KorvelLogQueueFile::Load(_storePath);
+    if (DataSharing::refused()) {
+        // Kept from a run before the player said no: they must never go.
+        _storeChanged = !stored.empty();
+        return;
+    }
+    for (std::string& url : stored) {
         if (const uint64_t id = Track(url)) pendingRequests.emplace_back(std::move(url), 0, id);
     }
     // Loading alone changes nothing on disk unless the bound dropped some.
@@ -197,9 +209,33 @@ void KorvelLog::ReportDropped() {
     _droppedUnreported = 0;
 }
 
+void KorvelLog::DropUndelivered() {
+    if (_undelivered.empty() && pendingRequests.empty()) return;
+    Debug("sharing refused: " + std::to_string(_undelivered.size()) + " calls dropped");
+    pendingRequests.clear();
+    _undelivered.clear();
+    _undeliveredBytes = 0;
+    _storeChanged = true;
+    // At once: a kill before the next save must not leave them for the next run.
+    SaveStoredCalls();
+}
+
+void KorvelLog::ApplySharing() {
+    switch (DataSharing::choice()) {
+        case SharingChoice::Allowed:
+            SessionStart();
+            if (hasSession()) ProcessPending();
+            break;
+        case SharingChoice::Refused: DropUndelivered(); break;
+        case SharingChoice::Undecided: break;
+    }
+}
+
 // --- Session ---
 
 void KorvelLog::SessionStart() {
+    // Even the session start names the app and the device.
+    if (!DataSharing::allowed()) return;
     if (hasSession() || _sessionStarting) return;
     _sessionStarting = true;
     StartRoutine(SessionStartRoutine());
@@ -211,6 +247,8 @@ Engine::Routine KorvelLog::SessionStartRoutine() {
     // ever and no call would ever leave the queue.
     int32_t redirects = 0;
     while (!hasSession()) {
+        // The player withdrew while a retry waited; a later yes starts afresh.
+        if (!DataSharing::allowed()) break;
         const std::string path = "session_start/" + appToken + "/" + clientId + "?version=_i" +
                                  std::to_string(appVersion) + "&platform=_i" + std::to_string(platform);
         std::optional<SessionStartResponse> answer;
@@ -281,9 +319,11 @@ void KorvelLog::PropertiesCall(const std::vector<std::string>& keys, std::functi
 }
 
 void KorvelLog::SendOrQueue(std::string url) {
+    if (DataSharing::refused()) return;
     const uint64_t id = Track(url);
     if (id == 0) return;
-    if (hasSession()) {
+    // Undecided: the call waits in the queue for the player's answer.
+    if (hasSession() && DataSharing::allowed()) {
         StartRoutine(SendDirectRoutine(std::move(url), id));
         return;
     }
@@ -310,7 +350,7 @@ Engine::Routine KorvelLog::SendDirectRoutine(std::string url, uint64_t id) {
 // --- Queue ---
 
 void KorvelLog::ProcessPending() {
-    if (processPending) return;
+    if (processPending || !DataSharing::allowed()) return;
     Debug("queue: " + std::to_string(pendingRequests.size()));
     if (pendingRequests.empty()) return;
     UrlEntry entry = std::move(pendingRequests.front());

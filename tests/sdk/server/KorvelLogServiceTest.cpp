@@ -36,9 +36,9 @@
 #include "engine/Time.h"
 #include "engine/WebRequest.h"
 #include "engine/World.h"
+#include "sdk/server/DataSharing.h"
 #include "sdk/server/KorvelLog.h"
-
-extern char** environ;
+#include "LogServerProcess.h"
 
 namespace {
 
@@ -46,89 +46,7 @@ using namespace std::chrono_literals;
 using Json = nlohmann::json;
 using Korvel::KorvelLog;
 
-// The reference service as a child process on a free loopback port.
-class LogServer {
-public:
-    // Port 0 picks a free one; a given port lets a restarted service keep its address.
-    explicit LogServer(const std::filesystem::path& folder, int port = 0) : _out(folder / "requests.jsonl") {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        std::vector<std::string> args = {LOG_SERVER_BINARY, "--port", std::to_string(port), "--out", _out.string()};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const int spawned = posix_spawn(&_pid, LOG_SERVER_BINARY, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        _stdout = fds[0];
-        if (spawned != 0) throw std::runtime_error("cannot start " LOG_SERVER_BINARY);
-        ReadPort();
-    }
-    ~LogServer() {
-        if (_pid > 0) {
-            ::kill(_pid, SIGTERM);
-            int status = 0;
-            ::waitpid(_pid, &status, 0);
-        }
-        if (_stdout >= 0) ::close(_stdout);
-    }
-    LogServer(const LogServer&) = delete;
-    LogServer& operator=(const LogServer&) = delete;
-
-    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(_port); }
-    int port() const { return _port; }
-
-    Json Control(const std::string& query) const {
-        httplib::Client client("127.0.0.1", _port);
-        auto answer = client.Get(("/_control?" + query).c_str());
-        if (!answer || answer->status != 200) throw std::runtime_error("control refused: " + query);
-        return Json::parse(answer->body);
-    }
-
-    // Every request received so far (complete lines only), optionally of one operation.
-    std::vector<Json> Records(const std::string& op = "") const {
-        std::ifstream in(_out);
-        std::vector<Json> records;
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        size_t start = 0;
-        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-            Json record = Json::parse(text.substr(start, end - start));
-            if (op.empty() || record["op"] == op) records.push_back(std::move(record));
-        }
-        return records;
-    }
-
-private:
-    void ReadPort() {
-        const std::string ready = "listening on http://127.0.0.1:";
-        std::string line;
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            pollfd p{_stdout, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0) continue;
-            char c = 0;
-            if (::read(_stdout, &c, 1) != 1) break;
-            if (c != '\n') {
-                line += c;
-                continue;
-            }
-            if (line.rfind(ready, 0) == 0) {
-                _port = std::stoi(line.substr(ready.size()));
-                return;
-            }
-            line.clear();
-        }
-        throw std::runtime_error("log_server did not report its port");
-    }
-
-    std::filesystem::path _out;
-    pid_t _pid = -1;
-    int _stdout = -1;
-    int _port = 0;
-};
+using log_test::LogServer;
 
 struct LogLine {
     Engine::LogLevel level;
@@ -148,6 +66,8 @@ protected:
         Engine::World::instance().Reset();
         Engine::TimeControl::Reset();
         Engine::TimeControl::UseVirtualClock(true, 1.0f / 60.0f);
+        // A player who agreed to sharing, unless a test says otherwise.
+        Korvel::DataSharing::Set(Korvel::SharingChoice::Allowed);
         _sink = Engine::Log::AddSink([this](Engine::LogLevel level, std::string_view text) {
             std::lock_guard lock(_linesMutex);
             _lines.push_back({level, std::string(text), Engine::Time::time()});
@@ -159,6 +79,7 @@ protected:
         Engine::WebRequests::Shutdown();
         Engine::Log::RemoveSink(_sink);
         KorvelLog::SetAppTokenSource(nullptr);
+        Korvel::DataSharing::Set(Korvel::SharingChoice::Undecided);
         _server.reset();
         Engine::StoredSettings::ReloadForTests();
         Engine::DataFolder::SetOverride("");
@@ -658,5 +579,53 @@ TEST_F(KorvelLogServiceTest, InitMakesOneClientFromTheSettingsAsset) {
     Engine::World::instance().Reset();
     EXPECT_EQ(KorvelLog::Instance(), nullptr);
 }
+
+// Undecided, nothing leaves, not even the session start, and the calls wait
+// (kept in the data folder as well). The answer then sends them in order, or
+// drops every one of them for good, stored ones included.
+class KorvelLogSharingTest : public KorvelLogServiceTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(KorvelLogSharingTest, CallsBeforeTheAnswerWaitThenGoOnAYesAndAreDroppedOnANo) {
+    const bool allowed = GetParam();
+    Korvel::DataSharing::Set(Korvel::SharingChoice::Undecided);
+    LogServer& server = StartServer();
+    KorvelLog* log = MakeClient(server.baseUrl(), true);
+    for (int i = 1; i <= 3; ++i) KorvelLog::Log("log_evt", {"n", i});
+    KorvelLog::SetProperties({"level", 2});
+    for (int i = 0; i < 120; ++i) StepFrame();
+    EXPECT_TRUE(server.Records().empty());
+    EXPECT_EQ(log->undeliveredCalls().size(), 4u);
+    bool answered = false;
+    KorvelLog::GetProperties<Profile>([&](auto answer) { answered = answer && answer->status == 1; }, {"level"});
+    EXPECT_TRUE(answered) << "a query without leave answers as without a session";
+
+    Korvel::DataSharing::Set(allowed ? Korvel::SharingChoice::Allowed : Korvel::SharingChoice::Refused);
+    KorvelLog::SharingChanged();
+    if (allowed) {
+        ASSERT_TRUE(StepUntil([&] { return server.Records().size() == 5 && log->undeliveredCalls().empty(); }));
+        const std::vector<Json> records = server.Records();
+        EXPECT_EQ(records[0]["op"], "session_start");
+        for (int i = 1; i <= 3; ++i) EXPECT_EQ(records[i]["rawQuery"], "n=_i" + std::to_string(i));
+        EXPECT_EQ(records[4]["op"], "set");
+        return;
+    }
+    EXPECT_TRUE(log->undeliveredCalls().empty());
+    KorvelLog::Log("log_evt", {"n", 4});
+    EXPECT_TRUE(log->undeliveredCalls().empty());
+    for (int i = 0; i < 400; ++i) StepFrame();  // past the session retry
+    EXPECT_TRUE(server.Records().empty());
+    // Nothing of it is kept: a later run whose player said yes after all
+    // opens its session and has nothing else to send.
+    Restart();
+    Korvel::DataSharing::Set(Korvel::SharingChoice::Allowed);
+    KorvelLog* later = MakeClient(server.baseUrl(), true);
+    ASSERT_TRUE(StepUntil([&] { return later->hasSession(); }));
+    for (int i = 0; i < 60; ++i) StepFrame();
+    ASSERT_EQ(server.Records().size(), 1u);
+    EXPECT_EQ(server.Records()[0]["op"], "session_start");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answer, KorvelLogSharingTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Yes" : "No"; });
 
 }  // namespace

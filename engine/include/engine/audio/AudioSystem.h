@@ -8,6 +8,7 @@
 namespace Engine {
 
 class AudioSource;
+class MixerTap;
 struct AudioClipData;
 
 struct AudioStats {
@@ -87,6 +88,11 @@ public:
     static void Shutdown();
     static bool isRunning();
     static AudioStats stats();
+
+    // Hands every buffer the mixer renders to `tap` (nullptr: to nobody),
+    // across restarts too. Once it returns the old tap is not being called
+    // and never will be again, so its owner may let go of it.
+    static void SetOutputTap(MixerTap* tap);
 
     // The output sample of a moment on Time::unscaledTime's clock, without the latency.
     static int64_t SampleOfMoment(double unscaledSeconds);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/audio/MixerTap.h"
 #include "engine/audio/SpscQueue.h"
 
 namespace Engine {
@@ -59,6 +60,11 @@ public:
     bool Submit(const MixerCommand& command) { return _commands.TryPush(command); }
     bool TakeEnded(VoiceEnded& out) { return _ended.TryPop(out); }
 
+    // Any thread: who sees each rendered buffer (nullptr: nobody). The caller
+    // makes sure the rendering thread is not inside the old tap before it
+    // lets go of it.
+    void SetTap(MixerTap* tap) { _tap.store(tap, std::memory_order_release); }
+
     // Rendering side: the next `frames` frames, written over `out`
     // (2 * frames floats), each sample clamped to [-1, 1].
     void Render(float* out, uint32_t frames);
@@ -107,6 +113,7 @@ private:
     std::atomic<int> _activeVoices{0};
     std::atomic<uint64_t> _applied{0};
     std::atomic<uint64_t> _late{0};
+    std::atomic<MixerTap*> _tap{nullptr};
 };
 
 }  // namespace Engine

@@ -43,10 +43,12 @@ class UIBackKeyEvent : public Engine::Component {
     void BindFields(Engine::FieldVisitor& v) override;
 
 protected:
+    void OnEnabled() override;
     void OnFrame() override;
 
 private:
     Engine::UiEvent _onBack;
+    long _enabledFrame = -1;
 };
 
 // Registers the popup components, their transitions and operations.

@@ -40,4 +40,15 @@ protected:
     void OnToggleClicked() override;
 };
 
+// Sharing anonymous usage data and personalised ads on/off: the player's
+// answer to the first-start question, kept by the SDK (not a DataSettings
+// setting), so the switch and the question always agree.
+class SettingsToggleDataSharing : public SettingsToggle {
+    ENGINE_COMPONENT(Game.SettingsToggleDataSharing)
+
+protected:
+    bool _isOn() const override;
+    void _SetIsOn(bool on) override;
+};
+
 }  // namespace Game

@@ -30,7 +30,8 @@ public:
 // Client of the maker's HTTP log service. Every call is one GET whose path
 // names the operation, the app and the device and whose query carries the
 // call's parameters in the service's typed text encoding. Calls wait in a
-// queue until a session is open; failed ones are retried a few times and then
+// queue until a session is open (and until the player has allowed sharing,
+// see DataSharing; refused, nothing is queued or sent); failed ones are retried a few times and then
 // set aside for the next run.
 //
 // Every call not yet answered (queued, in flight or set aside) is also kept in
@@ -91,6 +92,10 @@ class KorvelLog : public Engine::Component {
     // Sends or queues the event; `keyValues` is read in pairs (missing: none).
     static void Log(const std::string& eventName, const KeyValues& keyValues = {});
     static void SetProperties(const KeyValues& keyValues);
+    // The player's data-sharing answer changed (DataSharing): a yes opens the
+    // session and sends what waited; a no drops every call not yet answered,
+    // stored ones included, and nothing is queued or sent from then on.
+    static void SharingChanged();
     // Asks for stored properties. Without a session `done` gets status 1 and
     // SESSION_NULL_MESSAGE at once; with no keys nothing happens; otherwise
     // `done` gets the answer, or nothing when the request failed. Not queued.
@@ -166,6 +171,8 @@ private:
     bool IsTracked(uint64_t id) const { return id != 0 && _undelivered.count(id) != 0; }
     void LoadStoredCalls();
     void SaveStoredCalls();
+    void ApplySharing();
+    void DropUndelivered();
     void ReportDropped();
     void Request(std::string_view path, const LogParams& parameters, std::function<void(const std::string*)> done);
     void Request(std::string url, std::function<void(const std::string*)> done);
