@@ -24,7 +24,6 @@ void UIButtonOpenPopup::Button_OnClick() { SpawnPopup(); }
 void UIButtonOpenPopup::BindFields(Engine::FieldVisitor& v) { v.Field("_popup", _popup); }
 
 void UIBackKeyEvent::OnEnabled() {
-    Engine::Component::OnEnabled();
     _enabledFrame = Engine::Time::frameCount();
 }
 

@@ -105,8 +105,7 @@ void ServerLogger::DeclareSocketHandlers(SocketHandlerDeclaration& d) {
     d.On(this, &ServerLogger::ReceiveUserInfo);
 }
 
-void ServerLogger::OnServerConnect(const std::string& nsp) {
-    SocketConnection::OnServerConnect(nsp);
+void ServerLogger::OnServerConnect(const std::string&) {
     // Later sessions are announced as "reconnect", which sends the app session
     // itself; one app session per connection.
     if (_hadSession) return;
@@ -115,7 +114,6 @@ void ServerLogger::OnServerConnect(const std::string& nsp) {
 }
 
 void ServerLogger::OnReconnect() {
-    SocketConnection::OnReconnect();
     SendInitSession();
 }
 

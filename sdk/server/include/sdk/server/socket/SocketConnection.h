@@ -128,6 +128,8 @@ protected:
     // Runs after the worker was stopped.
     virtual void OnConnectionDestroying() {}
 
+    // Called after the connection has noted the change (session query,
+    // isConnected); they do nothing here.
     virtual void OnServerConnect(const std::string& nsp);
     virtual void OnError(const std::string& reason);
     virtual void OnServerDisconnect(const std::string& reason);
