@@ -4,14 +4,19 @@
 // Reported as CPU milliseconds per frame (this thread's CPU time, so other
 // work on a shared machine counts less than on a wall clock) and as a ratio to
 // a memcpy of one frame of that size measured in the same run: the cost of
-// touching every pixel once, the floor any renderer stands on.
+// touching every pixel once, the floor any renderer stands on. Each size is
+// drawn twice, plainly through SDL (fast:0) and the way the game draws
+// (fast:1), so that the two read side by side.
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -63,8 +68,18 @@ void DrawFrame(Engine::Backend& backend) {
     backend.Present();
 }
 
+void SetFastPaths(bool on) {
+    Engine::Backend::SetStaticLayers(on);
+    Engine::Backend::SetScaledCopies(on);
+}
+
 void BM_StageFrameDrawnOffscreen(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    // 0: everything drawn through SDL as it is each frame, the reference;
+    // 1: static layers composed, stretched and tinted pictures from kept
+    // copies, turned ones mapped by our own loop.
+    const bool fast = state.range(2) != 0;
+    SetFastPaths(fast);
     Stage stage(Stage::Source::PreferGameScene, Stage::Player::Returning);
     if (!stage.ok()) {
         state.SkipWithError(stage.error().c_str());
@@ -97,14 +112,77 @@ void BM_StageFrameDrawnOffscreen(benchmark::State& state) {
     state.counters["memcpy_ms"] = copy;
     state.counters["x_memcpy"] = copy > 0 ? median / copy : 0;
     state.counters["playing"] = static_cast<double>(stage.playingPerformers());
+    state.counters["compositions"] = static_cast<double>(backend->staticLayerCompositions());
+    SetFastPaths(true);
     state.SetLabel(stage.description());
 }
 BENCHMARK(BM_StageFrameDrawnOffscreen)
-    ->ArgNames({"w", "h"})
-    ->Args({1280, 720})
-    ->Args({1920, 1080})
+    ->ArgNames({"w", "h", "fast"})
+    ->Args({1280, 720, 0})
+    ->Args({1280, 720, 1})
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
     ->UseManualTime()
     ->Iterations(240)
     ->Unit(benchmark::kMillisecond);
+
+// The same stage in a window, as a player sees it: frames a second over
+// wall time (vsync as the renderer has it) and the cores this process used
+// (its CPU time over wall time, every thread). Needs a display (run under
+// xvfb-run); skipped without one.
+void BM_StageFrameInWindow(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no display (run under xvfb-run -a)");
+        return;
+    }
+    Stage stage(Stage::Source::PreferGameScene, Stage::Player::Returning);
+    if (!stage.ok()) {
+        state.SkipWithError(stage.error().c_str());
+        return;
+    }
+    std::unique_ptr<Engine::Backend> backend;
+    try {
+        backend = Engine::Backend::CreateWindowed("stage bench", 1280, 720);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    Engine::Screen::SetSize(backend->width(), backend->height());
+    if (!stage.RunBeats(WARM_UP_BEATS)) {
+        state.SkipWithError("the conductor does not beat");
+        return;
+    }
+    for (int i = 0; i < 10; ++i) {
+        stage.Frame();
+        DrawFrame(*backend);
+    }
+    const auto processCpu = [] {
+        rusage r{};
+        getrusage(RUSAGE_SELF, &r);
+        return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+               static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) * 1e-6;
+    };
+    const auto wall = [] {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    const double wallStart = wall(), cpuStart = processCpu();
+    long frames = 0;
+    for (auto _ : state) {
+        const double start = wall();
+        backend->PollEvents({});
+        stage.Frame();
+        DrawFrame(*backend);
+        state.SetIterationTime(wall() - start);
+        ++frames;
+    }
+    const double wallTime = wall() - wallStart, cpuTime = processCpu() - cpuStart;
+    state.counters["fps"] = wallTime > 0 ? static_cast<double>(frames) / wallTime : 0;
+    state.counters["cores"] = wallTime > 0 ? cpuTime / wallTime : 0;
+    state.counters["cpu_ms/frame"] = frames > 0 ? cpuTime * 1e3 / static_cast<double>(frames) : 0;
+    state.SetLabel(stage.description());
+}
+BENCHMARK(BM_StageFrameInWindow)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -78,6 +78,8 @@ public:
         return SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, rgba.data(), width() * 4) == 0;
     }
 
+    uint64_t staticLayerCompositions() const override { return _context.layerCompositions(); }
+
 protected:
     SDL_Renderer* _renderer = nullptr;
     SdlDrawContext _context;
@@ -205,6 +207,7 @@ std::unique_ptr<Backend> Backend::CreateWindowed(const std::string& title, int w
     return std::make_unique<WindowBackend>(title, width, height);
 }
 void Backend::SetScaledCopies(bool on) { SdlDrawContext::SetCopiesEnabled(on); }
+void Backend::SetStaticLayers(bool on) { SdlDrawContext::SetLayersEnabled(on); }
 std::unique_ptr<Backend> Backend::CreateHeadless(int width, int height) {
     return std::make_unique<HeadlessBackend>(width, height);
 }

@@ -142,4 +142,61 @@ TEST_F(RenderCopyTest, GeometryFarOffScreenIsCutToTheScreen) {
     }
 }
 
+// Turned pictures (the stage's beams and light heads) are mapped by our own
+// loop rather than SDL's triangles: the same pixels within rounding, for
+// several turns, a tint, a clip and a picture reaching off the screen.
+TEST_F(RenderCopyTest, TurnedPicturesLookAsTheTrianglePath) {
+    Scene scene;
+    struct Turned {
+        float degrees;
+        Vec2 pivot, size;
+        Color tint;
+    };
+    const Turned turned[] = {{20, {80, 10}, {40, 70}, {1, 0.85f, 0.95f, 0.55f}},
+                             {140, {80, 10}, {40, 70}, {0.75f, 0.9f, 1, 0.55f}},
+                             {260, {80, 10}, {40, 70}, {1, 1, 1, 1}},
+                             {33, {150, 80}, {60, 60}, {1, 0.7f, 0.45f, 0.8f}}};
+    const auto draw = [&](DrawContext& c) {
+        Scene::Quad(c, *scene.sky, {12.5f, 0, 160, 90}, {0, 0, W, H});
+        for (const Turned& k : turned) {
+            const float a = k.degrees * 3.14159265f / 180, cs = std::cos(a), sn = std::sin(a);
+            // Pivot at the picture's top centre, as a beam hangs from its lamp.
+            const Vec2 local[4] = {{-k.size.x / 2, 0}, {k.size.x / 2, 0}, {k.size.x / 2, k.size.y}, {-k.size.x / 2, k.size.y}};
+            Vec2 corners[4];
+            for (int i = 0; i < 4; ++i)
+                corners[i] = {k.pivot.x + local[i].x * cs - local[i].y * sn, k.pivot.y + local[i].x * sn + local[i].y * cs};
+            c.DrawTexturedQuad(*scene.glow, {0, 0, 64, 64}, corners, QuadStyle{k.tint});
+        }
+        ClipScope clip(c, {20, 20, 60, 40});
+        const Vec2 corners[4] = {{10, 30}, {60, 10}, {80, 60}, {30, 80}};
+        c.DrawTexturedQuad(*scene.icon, {0, 0, 24, 24}, corners);
+    };
+    std::vector<uint8_t> shots[2];
+    for (int copies = 0; copies < 2; ++copies) {
+        Backend::SetScaledCopies(copies != 0);
+        std::unique_ptr<Backend> backend = Backend::CreateHeadless(W, H);
+        draw(backend->BeginDraw(Color::Black()));
+        ASSERT_TRUE(backend->ReadPixels(shots[copies]));
+        backend->Present();
+    }
+    Backend::SetScaledCopies(true);
+    ASSERT_EQ(shots[0].size(), shots[1].size());
+    long total = 0;
+    size_t farOff = 0;
+    for (size_t i = 0; i < shots[0].size(); i += 4) {
+        int worst = 0;
+        for (size_t k = 0; k < 4; ++k) {
+            const int d = std::abs(int{shots[0][i + k]} - int{shots[1][i + k]});
+            worst = std::max(worst, d);
+            total += d;
+        }
+        farOff += worst > 60;
+    }
+    // Texels are picked and edges decided a little differently (a pixel at an
+    // edge, a texel step in the middle); a wrong turn, tint or cut is far off
+    // everywhere.
+    EXPECT_LE(static_cast<double>(total) / static_cast<double>(shots[0].size()), 1.5);
+    EXPECT_LE(farOff, shots[0].size() / 4 / 100);
+}
+
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -34,6 +36,7 @@
 #include "engine/SceneObject.h"
 #include "engine/StoredSettings.h"
 #include "engine/World.h"
+#include "engine/Backend.h"
 #include "engine/audio/AudioRegistration.h"
 #include "engine/Animator.h"
 #include "engine/Rigidbody2D.h"
@@ -83,6 +86,7 @@
 
 namespace Engine {
 void RegisterDrawingComponents();
+void DrawWorld(DrawContext& context);
 }
 
 namespace {
@@ -387,7 +391,7 @@ TEST_F(GameSceneTest, EachModeFillsTheTrayWithItsTwentySoundsAllWithinReach) {
                                  "Canvas/Stage/FlickerLight"})
             EXPECT_EQ(Find(path)->activeInHierarchy(), c.decorated) << path;
         const std::string set = std::string("sprites/backgrounds/") + c.backgrounds + "/";
-        const char* layers[] = {"Sky", "Far", "Near"};
+        const char* layers[] = {"Backdrop/Sky", "Backdrop/Far", "Near"};
         const char* files[] = {"sky", "far", "near"};
         for (int layer = 0; layer < 3; ++layer)
             EXPECT_EQ(Find(std::string("Canvas/Stage/") + layers[layer])->GetComponent<Engine::Image>()->sprite.get(),
@@ -398,6 +402,55 @@ TEST_F(GameSceneTest, EachModeFillsTheTrayWithItsTwentySoundsAllWithinReach) {
         EXPECT_EQ(conductor->state(), State::Home);
         EXPECT_TRUE(home->activeInHierarchy());
         EXPECT_FALSE(Find("Canvas/Gameplay/Screen")->activeInHierarchy());
+    }
+}
+
+// The stage drawn the fast way (its backdrop composed once and copied,
+// stretched and tinted pictures from kept copies, turned ones by our own
+// mapping) looks as the stage drawn plainly layer by layer through SDL, in
+// each set of backgrounds: the same frame drawn both ways, the game standing
+// still in between.
+TEST_F(GameSceneTest, ComposedBackdropLooksAsDrawingItLayerByLayer) {
+    Engine::Backend& backend = _app->backend();
+    const auto draw = [&](bool layers, std::vector<uint8_t>& rgba) {
+        Engine::Backend::SetStaticLayers(layers);
+        Engine::Backend::SetScaledCopies(layers);
+        Engine::DrawContext& context = backend.BeginDraw(Engine::Color::Black());
+        Engine::DrawWorld(context);
+        Engine::DrawCanvases(context);
+        ASSERT_TRUE(backend.ReadPixels(rgba));
+        backend.Present();
+        Engine::Backend::SetStaticLayers(true);
+        Engine::Backend::SetScaledCopies(true);
+    };
+    // Composed once per set of backgrounds: the home screen already shows the normal one.
+    const std::pair<const char*, uint64_t> modes[] = {{"Normal", 1}, {"Horror", 2}};
+    for (const auto& [mode, compositions] : modes) {
+        SCOPED_TRACE(mode);
+        Click(std::string("Canvas/Home/Screen/") + mode);
+        Frames(3);
+        EXPECT_EQ(backend.staticLayerCompositions(), compositions);
+        std::vector<uint8_t> composed, layered;
+        draw(true, composed);
+        draw(false, layered);
+        ASSERT_EQ(composed.size(), layered.size());
+        long total = 0;
+        size_t off = 0;
+        for (size_t i = 0; i < composed.size(); i += 4) {
+            int worst = 0;
+            for (size_t k = 0; k < 4; ++k) {
+                const int d = std::abs(int{composed[i + k]} - int{layered[i + k]});
+                worst = std::max(worst, d);
+                total += d;
+            }
+            off += worst > 12;
+        }
+        // The same but for pixels at the edges of turned pictures (the beams,
+        // the performers' parts) and a texel step here and there (measured:
+        // mean 0.24 and 0.13, 0.23% of pixels more than 12 off).
+        EXPECT_LE(static_cast<double>(total) / static_cast<double>(composed.size()), 0.4);
+        EXPECT_LE(off, composed.size() / 4 / 200);
+        Click("Canvas/Gameplay/Screen/Back");
     }
 }
 

@@ -28,6 +28,12 @@ public:
     // a copy at that size (on by default; every backend at once). Off, every
     // quad is stretched as it is drawn: the reference the copies must match.
     static void SetScaledCopies(bool on);
+    // Whether static layers (see StaticLayer) are composed into kept
+    // pictures (on by default; every backend at once). Off, they are drawn
+    // as they are every frame: the reference the kept pictures must match.
+    static void SetStaticLayers(bool on);
+    // How many times a static layer has been composed on this backend.
+    virtual uint64_t staticLayerCompositions() const = 0;
 
     virtual bool isHeadless() const = 0;
     virtual int width() const = 0;

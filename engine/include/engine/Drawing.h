@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -65,6 +66,15 @@ public:
     // widest line.
     void DrawText(std::string_view markup, Vec2 anchor, const TextStyle& style, TextAlign align = TextAlign::Left,
                   float maxWidth = 0);
+
+    // What is drawn between these two calls is a static layer (see
+    // StaticLayer), known by `key` from frame to frame: a context may compose
+    // it once into a kept picture and copy that while what is drawn inside
+    // stays the same. Every call must be matched, in order; an inner pair
+    // inside an outer one counts as part of the outer layer. The default
+    // draws straight through.
+    virtual void BeginStaticLayer(uint64_t key) { (void)key; }
+    virtual void EndStaticLayer() {}
 
     Vec2 WorldToScreen(Vec3 world) const;
     Vec3 ScreenToWorld(Vec2 screen) const;

@@ -109,6 +109,16 @@ void ToGrey(const std::vector<uint8_t>& pixels, std::vector<uint8_t>& out) {
 
 bool Finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+constexpr int QUAD_INDICES[6] = {0, 1, 2, 0, 2, 3};
+
+// Whether the indices take the vertices four at a time as quads, in order.
+bool IsQuadList(size_t vertexCount, std::span<const int> indices) {
+    if (vertexCount % 4 != 0 || indices.size() != vertexCount / 4 * 6) return false;
+    for (size_t i = 0; i < indices.size(); ++i)
+        if (indices[i] != static_cast<int>(i / 6 * 4) + QUAD_INDICES[i % 6]) return false;
+    return true;
+}
+
 }  // namespace
 
 SdlDrawContext::~SdlDrawContext() { Release(); }
@@ -119,6 +129,12 @@ void SdlDrawContext::Release() {
         Destroy(u.grey);
     }
     _textures.clear();
+    Destroy(_turned);
+    _tinted.clear();
+    for (LayerPicture& l : _layers) Destroy(l.texture);
+    _layers.clear();
+    _recording = false;
+    _layerDepth = 0;
     for (ScaledCopy& c : _scaled) Destroy(c.texture);
     _scaled.clear();
     _scaledPixels = 0;
@@ -149,6 +165,9 @@ void SdlDrawContext::Begin(SDL_Renderer* renderer, int width, int height) {
     _h = height;
     ++_frame;
     _clips.clear();
+    // A layer left open by a frame that failed half way is not carried over.
+    _recording = false;
+    _layerDepth = 0;
     SDL_RenderSetClipRect(_renderer, nullptr);
     for (auto it = _textures.begin(); it != _textures.end();) {
         if (Object::Find(it->second.id)) {
@@ -160,6 +179,8 @@ void SdlDrawContext::Begin(SDL_Renderer* renderer, int width, int height) {
         it = _textures.erase(it);
     }
     TrimScaled();
+    TrimLayers();
+    std::erase_if(_tinted, [&](const TintedTexture& t) { return t.lastFrame + SCALED_IDLE_FRAMES < _frame; });
 }
 
 size_t SdlDrawContext::scaledCopyCount() const {
@@ -229,6 +250,13 @@ SDL_Texture* SdlDrawContext::TextureFor(const Texture& texture, Material materia
 }
 
 void SdlDrawContext::FillQuad(const Vec2 (&corners)[4], Color color) {
+    if (_recording) {
+        const TexturedVertex v[4] = {{corners[0], {0, 0}, color}, {corners[1], {0, 0}, color},
+                                     {corners[2], {0, 0}, color}, {corners[3], {0, 0}, color}};
+        static const int quad[6] = {0, 1, 2, 0, 2, 3};
+        DrawGeometry(nullptr, v, quad, Material::Normal);
+        return;
+    }
     SDL_Color c = ToSdl(color);
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) {
@@ -242,6 +270,18 @@ void SdlDrawContext::FillQuad(const Vec2 (&corners)[4], Color color) {
 void SdlDrawContext::DrawGeometry(const Texture* texture, std::span<const TexturedVertex> vertices,
                                   std::span<const int> indices, Material material) {
     if (vertices.empty() || vertices.size() > static_cast<size_t>(INT32_MAX)) return;
+    if (_recording) {
+        RecordedDraw& d = _recorded.emplace_back();
+        d.texture = texture;
+        d.material = material;
+        d.firstVertex = _recordedVertices.size();
+        d.vertexCount = vertices.size();
+        d.firstIndex = _recordedIndices.size();
+        d.indexCount = indices.size();
+        _recordedVertices.insert(_recordedVertices.end(), vertices.begin(), vertices.end());
+        _recordedIndices.insert(_recordedIndices.end(), indices.begin(), indices.end());
+        return;
+    }
     const int count = static_cast<int>(vertices.size());
     for (int i : indices)
         if (i < 0 || i >= count) return;
@@ -252,13 +292,21 @@ void SdlDrawContext::DrawGeometry(const Texture* texture, std::span<const Textur
         t = TextureFor(*texture, material);
         if (!t) return;
     }
+    // A list of quads (a skeleton's parts) goes quad by quad, in order, so
+    // that each can take the quick ways a single quad has.
+    if (texture && _software && copiesEnabled && vertices.size() > 4 && IsQuadList(vertices.size(), indices)) {
+        for (size_t q = 0; q < vertices.size() / 4; ++q) DrawGeometry(texture, vertices.subspan(q * 4, 4), QUAD_INDICES, material);
+        return;
+    }
     _vertices.resize(vertices.size());
     for (size_t i = 0; i < vertices.size(); ++i) {
         const TexturedVertex& v = vertices[i];
         if (!Finite(v.position) || !Finite(v.uv)) return;
         _vertices[i] = {{v.position.x, v.position.y}, ToSdl(v.color), {v.uv.x, v.uv.y}};
     }
-    if (texture && _software && copiesEnabled && DrawAsCopy(*texture, material, vertices, indices)) return;
+    if (texture && _software && copiesEnabled &&
+        (DrawAsCopy(*texture, material, vertices, indices) || DrawTurnedQuad(*texture, material, vertices, indices)))
+        return;
     if (t) {
         // Textured triangles reaching far outside the screen (more than a
         // screen's width or height past an edge) are cut to it first: SDL's
@@ -332,10 +380,16 @@ bool SdlDrawContext::DrawAsCopy(const Texture& texture, Material material, std::
     SDL_Rect from_rect = source;
     if (source.w == dst.w && source.h == dst.h) {
         from = TextureFor(texture, material);
-    } else if (ScaledCopy* copy = ScaledFor(texture, material, source, dst.w, dst.h)) {
+    } else if (ScaledCopy* copy = ScaledFor(texture, material, source, dst.w, dst.h, !(v[0].color == Color::White()))) {
         from = copy->texture;
         opaque = copy->opaque;
         from_rect = {0, 0, dst.w, dst.h};
+        const SDL_Color c = ToSdl(v[0].color);
+        // A tinted copy: SDL's blend with colour and alpha applied per pixel
+        // is its slowest; the tint is applied here and the result blended plainly.
+        if (!copy->rgba.empty() && (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255) &&
+            DrawTinted(*copy, dst, c))
+            return true;
     }
     if (!from) return false;
     const SDL_Color c = ToSdl(v[0].color);
@@ -351,7 +405,7 @@ bool SdlDrawContext::DrawAsCopy(const Texture& texture, Material material, std::
 }
 
 SdlDrawContext::ScaledCopy* SdlDrawContext::ScaledFor(const Texture& texture, Material material, const SDL_Rect& source,
-                                                      int w, int h) {
+                                                      int w, int h, bool keepPixels) {
     for (ScaledCopy& c : _scaled) {
         if (c.id != texture.id() || c.material != material || c.w != w || c.h != h || c.source.x != source.x ||
             c.source.y != source.y || c.source.w != source.w || c.source.h != source.h)
@@ -359,6 +413,7 @@ SdlDrawContext::ScaledCopy* SdlDrawContext::ScaledFor(const Texture& texture, Ma
         if (c.revision != texture.revision()) {
             if (c.texture) _scaledPixels -= static_cast<size_t>(c.w) * c.h;
             Destroy(c.texture);
+            c.rgba = {};
             c.revision = texture.revision();
         }
         if (c.texture) {
@@ -370,7 +425,7 @@ SdlDrawContext::ScaledCopy* SdlDrawContext::ScaledFor(const Texture& texture, Ma
         const bool steady = c.lastFrame + 1 == _frame;
         if (c.lastFrame != _frame) c.lastFrame = _frame;
         else return nullptr;
-        return steady && MakeScaled(texture, c) ? &c : nullptr;
+        return steady && MakeScaled(texture, c, keepPixels) ? &c : nullptr;
     }
     ScaledCopy& fresh = _scaled.emplace_back();
     fresh.id = texture.id();
@@ -383,7 +438,7 @@ SdlDrawContext::ScaledCopy* SdlDrawContext::ScaledFor(const Texture& texture, Ma
     return nullptr;
 }
 
-bool SdlDrawContext::MakeScaled(const Texture& texture, ScaledCopy& copy) {
+bool SdlDrawContext::MakeScaled(const Texture& texture, ScaledCopy& copy, bool keepPixels) {
     const size_t pixels = static_cast<size_t>(copy.w) * copy.h;
     const size_t cap = std::max(MIN_SCALED_PIXELS_CAP, static_cast<size_t>(_w) * _h * 4);
     while (_scaledPixels + pixels > cap) {
@@ -393,6 +448,7 @@ bool SdlDrawContext::MakeScaled(const Texture& texture, ScaledCopy& copy) {
         if (!oldest) return false;
         _scaledPixels -= static_cast<size_t>(oldest->w) * oldest->h;
         Destroy(oldest->texture);
+        oldest->rgba = {};
     }
     const std::vector<uint8_t>& rgba = Shaded(texture, copy.material);
     SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), texture.width(),
@@ -409,6 +465,9 @@ bool SdlDrawContext::MakeScaled(const Texture& texture, ScaledCopy& copy) {
                         static_cast<size_t>(copy.w) * 4);
         copy.opaque = PixelsOpaque(_scaledTemp.data(), pixels);
         copy.texture = Upload(copy.w, copy.h, _scaledTemp.data());
+        // Kept in the renderer's byte order, as uploaded.
+        if (keepPixels) copy.rgba = _format == SDL_PIXELFORMAT_ABGR8888 ? _scaledTemp : _converted;
+        else copy.rgba.clear();
     }
     if (from) SDL_FreeSurface(from);
     if (to) SDL_FreeSurface(to);
@@ -418,6 +477,12 @@ bool SdlDrawContext::MakeScaled(const Texture& texture, ScaledCopy& copy) {
 }
 
 void SdlDrawContext::PushClipRect(const Rect& screenRect) {
+    if (_recording) {
+        RecordedDraw& d = _recorded.emplace_back();
+        d.kind = RecordedDraw::Kind::PushClip;
+        d.clip = screenRect;
+        return;
+    }
     Rect r = screenRect;
     if (!(r.w > 0) || !(r.h > 0)) r = {screenRect.x, screenRect.y, 0, 0};
     if (!_clips.empty()) r = r.Intersect(_clips.back());
@@ -426,6 +491,10 @@ void SdlDrawContext::PushClipRect(const Rect& screenRect) {
 }
 
 void SdlDrawContext::PopClipRect() {
+    if (_recording) {
+        _recorded.emplace_back().kind = RecordedDraw::Kind::PopClip;
+        return;
+    }
     if (_clips.empty()) return;
     _clips.pop_back();
     ApplyClip();
@@ -491,6 +560,9 @@ void SdlDrawContext::TrimTextCache() {
 }
 
 void SdlDrawContext::DrawText(const TextLayout& layout, Vec2 topLeft, Color tint) {
+    // Text is drawn from the layout the caller holds, which may not outlive
+    // this call: a layer with text is drawn as it is.
+    if (_recording) StopRecording();
     const Font* font = layout.font();
     if (!font || !Finite(topLeft)) return;
     for (const TextLayout::Piece& piece : layout.pieces()) {

@@ -43,15 +43,23 @@ public:
     void PopClipRect() override;
     void DrawText(const TextLayout& layout, Vec2 topLeft, Color tint) override;
     using DrawContext::DrawText;
+    void BeginStaticLayer(uint64_t key) override;
+    void EndStaticLayer() override;
 
     size_t uploadedTextureCount() const { return _textures.size(); }
     size_t cachedTextCount() const { return _text.size(); }
     size_t scaledCopyCount() const;
+    // Static layers held as composed pictures, and how many times one was composed.
+    size_t composedLayerCount() const;
+    uint64_t layerCompositions() const { return _compositions; }
 
     // Scaled copies are kept on software renderers only, and only while this
     // is on (the default); off, every quad takes the general triangle path,
     // the reference the copies are compared with.
     static void SetCopiesEnabled(bool on);
+    // Static layers are composed into kept pictures only while this is on
+    // (the default); off, they are drawn as they are.
+    static void SetLayersEnabled(bool on);
 
 private:
     struct Uploaded {
@@ -71,6 +79,28 @@ private:
         SDL_Rect source{};
         int w = 0, h = 0;
         SDL_Texture* texture = nullptr;  // null until seen on two frames running
+        // Its pixels, in the renderer's byte order, when it was made for a tinted picture.
+        std::vector<uint8_t> rgba;
+        bool opaque = false;
+        uint64_t lastFrame = 0;
+    };
+    // One drawing call inside a static layer, kept until the layer ends.
+    struct RecordedDraw {
+        enum class Kind : uint8_t { Geometry, PushClip, PopClip };
+        Kind kind = Kind::Geometry;
+        Material material = Material::Normal;
+        const Texture* texture = nullptr;
+        size_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+        Rect clip;
+    };
+    // A static layer composed into a screen-sized picture. `seen` is what the
+    // layer drew last frame, `composed` what the picture shows.
+    struct LayerPicture {
+        uint64_t key = 0;
+        uint64_t seen = 0, composed = 0;
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        bool tried = false;  // composed (or tried to) for `composed`
         bool opaque = false;
         uint64_t lastFrame = 0;
     };
@@ -85,12 +115,25 @@ private:
     const std::vector<uint8_t>& Shaded(const Texture& texture, Material material);
     bool DrawAsCopy(const Texture& texture, Material material, std::span<const TexturedVertex> vertices,
                     std::span<const int> indices);
-    ScaledCopy* ScaledFor(const Texture& texture, Material material, const SDL_Rect& source, int w, int h);
-    bool MakeScaled(const Texture& texture, ScaledCopy& copy);
+    bool DrawTurnedQuad(const Texture& texture, Material material, std::span<const TexturedVertex> vertices,
+                        std::span<const int> indices);
+    ScaledCopy* ScaledFor(const Texture& texture, Material material, const SDL_Rect& source, int w, int h,
+                          bool keepPixels);
+    bool MakeScaled(const Texture& texture, ScaledCopy& copy, bool keepPixels);
+    bool DrawTinted(const ScaledCopy& copy, const SDL_Rect& dst, SDL_Color tint);
+    bool ScratchReady();
+    const uint32_t* TintedTexels(const Texture& texture, SDL_Color tint);
+    void DrawScratch(const SDL_Rect& box);
     void TrimScaled();
     SDL_FRect DrawArea() const;
     const RenderedText* TextFor(const Font& font, const TextLayout::Piece& piece);
     void ApplyClip();
+    SDL_Rect ClipArea() const;
+    void StopRecording();
+    void ReplayRecorded();
+    uint64_t RecordedSignature() const;
+    bool Compose(LayerPicture& layer, const SDL_Rect& area);
+    void TrimLayers();
     void TrimTextCache();
 
     SDL_Renderer* _renderer = nullptr;
@@ -112,6 +155,29 @@ private:
     Uint32 _format = SDL_PIXELFORMAT_ABGR8888;
     bool _software = false;
     std::vector<Rect> _clips;
+    // Static layers: while one is recorded, drawing calls are kept, not drawn.
+    int _layerDepth = 0;
+    bool _recording = false;
+    uint64_t _layerKey = 0;
+    std::vector<RecordedDraw> _recorded;
+    std::vector<TexturedVertex> _recordedVertices;
+    std::vector<int> _recordedIndices;
+    std::vector<LayerPicture> _layers;
+    std::vector<uint32_t> _layerPixels;
+    uint64_t _compositions = 0;
+    // Turned and tinted pictures are drawn into this screen-sized image, then blended plainly.
+    SDL_Texture* _turned = nullptr;
+    int _turnedW = 0, _turnedH = 0;
+    std::vector<uint32_t> _turnedPixels;
+    // Textures with a tint applied, in the renderer's format, for turned pictures.
+    struct TintedTexture {
+        ObjectId id;
+        uint32_t revision = 0;
+        SDL_Color tint{};
+        std::vector<uint32_t> texels;
+        uint64_t lastFrame = 0;
+    };
+    std::vector<TintedTexture> _tinted;
 };
 
 }  // namespace Engine

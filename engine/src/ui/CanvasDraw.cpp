@@ -14,6 +14,7 @@
 #include "engine/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/StaticLayer.h"
 #include "engine/ui/UiGraphic.h"
 
 namespace Engine {
@@ -48,6 +49,8 @@ void DrawTree(Pass& pass, SceneObject* o, const Affine& parentWorld, const Rect&
 
     Vec2 corners[4];
     if (parts.drawable || parts.clip) ScreenCorners(world, own, corners);
+    if (parts.staticLayer)
+        pass.context.BeginStaticLayer(uint64_t{parts.staticLayer->id().slot} << 32 | parts.staticLayer->id().generation);
     if (parts.drawable) {
         CanvasPlacement placement;
         for (int i = 0; i < 4; ++i) placement.corners[i] = corners[i];
@@ -72,6 +75,7 @@ void DrawTree(Pass& pass, SceneObject* o, const Affine& parentWorld, const Rect&
         DrawTree(pass, child, world, own, {scale.x * s.x, scale.y * s.y}, alpha);
     }
     if (parts.clip) pass.context.PopClipRect();
+    if (parts.staticLayer) pass.context.EndStaticLayer();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/Transform.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectClip.h"
+#include "engine/ui/StaticLayer.h"
 #include "engine/ui/UiGraphic.h"
 
 namespace Engine::UiDetail {
@@ -66,6 +67,8 @@ Parts Scan(const SceneObject* object) {
             parts.blocksRaycasts = parts.blocksRaycasts && group->blocksRaycasts;
         } else if (auto* clip = dynamic_cast<const RectClip*>(component)) {
             if (!parts.clip) parts.clip = clip;
+        } else if (auto* layer = dynamic_cast<const StaticLayer*>(component)) {
+            if (!parts.staticLayer) parts.staticLayer = layer;
         } else if (dynamic_cast<CanvasDrawable*>(component)) {
             parts.drawable = true;
         }

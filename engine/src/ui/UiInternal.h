@@ -19,6 +19,7 @@ class CanvasGroup;
 class Component;
 class RectClip;
 class SceneObject;
+class StaticLayer;
 class Transform;
 
 namespace UiDetail {
@@ -65,6 +66,7 @@ struct Parts {
     bool blocksRaycasts = true;
     const RectClip* clip = nullptr;  // the first enabled one
     bool drawable = false;           // any enabled CanvasDrawable
+    const StaticLayer* staticLayer = nullptr;  // the first enabled one
 };
 Parts Scan(const SceneObject* object);
 

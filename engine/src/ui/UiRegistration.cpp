@@ -19,6 +19,7 @@
 #include "engine/ui/ScaleToFit.h"
 #include "engine/ui/ScreenEdgeClearance.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/StaticLayer.h"
 #include "engine/ui/UiMaterial.h"
 
 namespace Engine {
@@ -35,6 +36,7 @@ void RegisterUiComponents() {
     ComponentRegistry::Register<EventSystem>();
     ComponentRegistry::Register<RectClip>();
     ComponentRegistry::Register<ScrollView>();
+    ComponentRegistry::Register<StaticLayer>();
     ComponentRegistry::Register<GridLayout>();
     ComponentRegistry::Register<ScaleToFit>();
     ComponentRegistry::Register<ScreenEdgeClearance>();

@@ -291,7 +291,8 @@ TEST_F(SessionClientTest, AnswersAreRaisedOnTheirEventsAndReachTheFacade) {
     client->FetchRank(1, std::nullopt);
     client->GetRangeBoard(2, 0, true, 100, true, 0, 10, std::nullopt);
     server.Control({{"emit", {"rank_notify", {{"rankAboveTo", 9}, {"leaderBoardId", 1}}}}});
-    ASSERT_TRUE(StepUntil([&] { return raised.size() >= 6; }));
+    // The property update has no answer, so the answers alone do not say the service has written it down.
+    ASSERT_TRUE(StepUntil([&] { return raised.size() >= 6 && !server.Events("update_property").empty(); }));
     std::sort(raised.begin(), raised.end());
     EXPECT_EQ(raised, (std::vector<std::string>{"leader_board 1", "my_rank 1", "range_board 2", "rank_notify 9",
                                                 "update_rank 1", "user_info 1"}));

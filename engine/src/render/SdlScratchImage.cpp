@@ -1,0 +1,223 @@
+// Pictures the software renderer draws slowly are drawn here into a scratch
+// image over just the pixels they cover, their tint applied, and that image
+// is blended onto the target as a plain copy, SDL's fastest blend:
+// - a turned picture (a textured parallelogram of one colour), which SDL
+//   would take as two generic triangles, each mapped through a temporary
+//   image of its bounding box;
+// - a tinted picture kept at its drawn size, which SDL would blend with the
+//   colour and alpha applied per pixel in its slowest blitter.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "SdlDrawContext.h"
+#include "engine/render/Texture.h"
+
+namespace Engine {
+
+namespace {
+
+// 0..255 times 0..255, divided by 255 and rounded down as SDL's own blitters do.
+inline uint32_t Mod(uint32_t c, uint32_t m) { return c * m / 255; }
+// Every byte of a row of pixels scaled by its channel's factor (m4: one per
+// byte of a pixel), rounded to nearest. Written as sixteen bytes at a time
+// in 16-bit steps so that the compiler makes vector code of it: six times
+// faster here than a pixel at a time.
+void ScaleBytes(const uint8_t* __restrict in, uint8_t* __restrict out, int bytes, const uint16_t (&m4)[4]) {
+    uint16_t m[16];
+    for (int k = 0; k < 16; ++k) m[k] = m4[k & 3];
+    const auto scale = [](uint16_t c, uint16_t f) {
+        const auto x = static_cast<uint16_t>(c * f + 127);  // at most 255 * 255 + 127
+        return static_cast<uint8_t>((x + (x >> 8) + 1) >> 8);
+    };
+    int i = 0;
+    for (; i + 16 <= bytes; i += 16)
+        for (int k = 0; k < 16; ++k) out[i + k] = scale(in[i + k], m[k]);
+    for (; i < bytes; ++i) out[i] = scale(in[i], m4[i & 3]);
+}
+
+// Past this many tinted copies of textures the least recently drawn goes.
+constexpr size_t MAX_TINTED_TEXTURES = 8;
+
+}  // namespace
+
+bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, std::span<const TexturedVertex> v,
+                                    std::span<const int> indices) {
+    static constexpr int QUAD[6] = {0, 1, 2, 0, 2, 3};
+    if (material != Material::Normal || v.size() != 4 || indices.size() != 6 ||
+        !std::equal(indices.begin(), indices.end(), QUAD))
+        return false;
+    for (int i = 1; i < 4; ++i)
+        if (!(v[i].color == v[0].color)) return false;
+    // The texture's rectangle, upright: corners take its top-left, top-right,
+    // bottom-right and bottom-left.
+    constexpr float TEXEL_SLACK = 1e-6f;
+    const auto near = [](float a, float b, float slack) { return std::fabs(a - b) <= slack; };
+    const float u0 = v[0].uv.x, t0 = v[0].uv.y, u1 = v[2].uv.x, t1 = v[2].uv.y;
+    if (!near(v[1].uv.x, u1, TEXEL_SLACK) || !near(v[1].uv.y, t0, TEXEL_SLACK) || !near(v[3].uv.x, u0, TEXEL_SLACK) ||
+        !near(v[3].uv.y, t1, TEXEL_SLACK))
+        return false;
+    if (u0 < 0 || t0 < 0 || u1 > 1 || t1 > 1) return false;
+    // A parallelogram: the far corner is where the two edges from the first lead.
+    constexpr float PIXEL_SLACK = 1e-2f;
+    {
+        const Vec2 far = v[1].position + v[3].position - v[0].position;
+        if (!near(far.x, v[2].position.x, PIXEL_SLACK) || !near(far.y, v[2].position.y, PIXEL_SLACK)) return false;
+    }
+    // Corners on whole pixels and texture corners on whole texels, cut as the
+    // software renderer cuts the triangles it is given, so that both ways
+    // land on the same pixels and texels.
+    const auto whole = [](Vec2 p) { return Vec2{std::trunc(p.x), std::trunc(p.y)}; };
+    const Vec2 origin = whole(v[0].position);
+    const Vec2 across = whole(v[1].position) - origin, down = whole(v[3].position) - origin;
+    const float det = across.x * down.y - across.y * down.x;
+    if (!(std::fabs(det) >= 1.0f)) return false;  // thinner than a pixel: left to the general path
+
+    float minX = origin.x, maxX = origin.x, minY = origin.y, maxY = origin.y;
+    for (int i = 1; i < 4; ++i) {
+        minX = std::min(minX, v[i].position.x);
+        maxX = std::max(maxX, v[i].position.x);
+        minY = std::min(minY, v[i].position.y);
+        maxY = std::max(maxY, v[i].position.y);
+    }
+    const SDL_Rect clip = ClipArea();
+    const int left = std::max(clip.x, static_cast<int>(std::floor(std::max(minX, -1.0f))));
+    const int top = std::max(clip.y, static_cast<int>(std::floor(std::max(minY, -1.0f))));
+    const int right = std::min(clip.x + clip.w, static_cast<int>(std::ceil(std::min(maxX, static_cast<float>(_w) + 1))));
+    const int bottom = std::min(clip.y + clip.h, static_cast<int>(std::ceil(std::min(maxY, static_cast<float>(_h) + 1))));
+    if (right <= left || bottom <= top) return true;  // nothing of it is on the screen
+    const SDL_Rect box{left, top, right - left, bottom - top};
+
+    if (!ScratchReady()) return false;
+
+    // Where a pixel centre falls in the picture: s across, t down, both 0..1.
+    const float sdx = down.y / det, sdy = -down.x / det, tdx = -across.y / det, tdy = across.x / det;
+    const int tw = texture.width(), th = texture.height();
+    const float uBase = std::trunc(u0 * static_cast<float>(tw)), vBase = std::trunc(t0 * static_cast<float>(th));
+    const float uScale = std::trunc(u1 * static_cast<float>(tw)) - uBase;
+    const float vScale = std::trunc(t1 * static_cast<float>(th)) - vBase;
+    const SDL_Color c = {static_cast<Uint8>(std::clamp(v[0].color.r, 0.0f, 1.0f) * 255.0f + 0.5f),
+                         static_cast<Uint8>(std::clamp(v[0].color.g, 0.0f, 1.0f) * 255.0f + 0.5f),
+                         static_cast<Uint8>(std::clamp(v[0].color.b, 0.0f, 1.0f) * 255.0f + 0.5f),
+                         static_cast<Uint8>(std::clamp(v[0].color.a, 0.0f, 1.0f) * 255.0f + 0.5f)};
+    // Untinted, the texture's own pixels are read and reordered; tinted, a
+    // tinted copy in the renderer's order is kept.
+    const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+    const uint32_t* texels = plain ? nullptr : TintedTexels(texture, c);
+    const uint8_t* rgba = texture.pixels().data();
+    const bool argb = _format == SDL_PIXELFORMAT_ARGB8888;
+    // The texels a pixel may read: the texture's rectangle, whatever rounding does at its edges.
+    const int uLo = static_cast<int>(uBase), uHi = std::max(uLo, std::min(tw, static_cast<int>(uBase + uScale)) - 1);
+    const int vLo = static_cast<int>(vBase), vHi = std::max(vLo, std::min(th, static_cast<int>(vBase + vScale)) - 1);
+    constexpr double ONE = 65536.0;  // texel positions step in 16.16 fixed point along a row
+    const auto du = static_cast<int32_t>(std::lround(static_cast<double>(sdx) * uScale * ONE));
+    const auto dv = static_cast<int32_t>(std::lround(static_cast<double>(tdx) * vScale * ONE));
+    _turnedPixels.resize(static_cast<size_t>(box.w) * box.h);
+    for (int y = 0; y < box.h; ++y) {
+        uint32_t* out = &_turnedPixels[static_cast<size_t>(y) * box.w];
+        const float py = static_cast<float>(box.y + y) + 0.5f - origin.y;
+        const float px0 = static_cast<float>(box.x) + 0.5f - origin.x;
+        const float s = px0 * sdx + py * sdy, t = px0 * tdx + py * tdy;
+        // The pixels of this row whose centres are inside: where 0 <= s < 1 and 0 <= t < 1.
+        float from = 0, to = static_cast<float>(box.w);
+        const auto limit = [&](float start, float step) {
+            if (step == 0) {
+                if (start < 0 || start >= 1) to = -1;
+                return;
+            }
+            const float a = -start / step, b = (1 - start) / step;
+            from = std::max(from, std::min(a, b));
+            to = std::min(to, std::max(a, b));
+        };
+        limit(s, sdx);
+        limit(t, tdx);
+        const int x0 = to > from ? std::clamp(static_cast<int>(std::ceil(from)), 0, box.w) : box.w;
+        const int x1 = to > from ? std::clamp(static_cast<int>(std::ceil(to)), x0, box.w) : box.w;
+        std::fill(out, out + x0, 0u);
+        std::fill(out + x1, out + box.w, 0u);
+        if (x1 == x0) continue;
+        auto u = static_cast<int32_t>(std::lround((uBase + (s + sdx * static_cast<float>(x0)) * uScale) * ONE));
+        auto v = static_cast<int32_t>(std::lround((vBase + (t + tdx * static_cast<float>(x0)) * vScale) * ONE));
+        const auto texelAt = [&](int32_t fu, int32_t fv) {
+            const int tx = std::clamp(fu >> 16, uLo, uHi), ty = std::clamp(fv >> 16, vLo, vHi);
+            return static_cast<size_t>(ty) * tw + tx;
+        };
+        if (texels) {
+            for (int x = x0; x < x1; ++x, u += du, v += dv) out[x] = texels[texelAt(u, v)];
+        } else {
+            for (int x = x0; x < x1; ++x, u += du, v += dv) {
+                // R,G,B,A bytes are 0xAABBGGRR read as one little-endian word.
+                uint32_t p = 0;
+                std::memcpy(&p, rgba + texelAt(u, v) * 4, 4);
+                out[x] = argb ? (p & 0xff00ff00u) | (p >> 16 & 0xffu) | (p & 0xffu) << 16 : p;
+            }
+        }
+    }
+    DrawScratch(box);
+    return true;
+}
+
+bool SdlDrawContext::DrawTinted(const ScaledCopy& copy, const SDL_Rect& dst, SDL_Color c) {
+    const SDL_Rect clip = ClipArea();
+    SDL_Rect box{};
+    if (!SDL_IntersectRect(&dst, &clip, &box)) return true;  // nothing of it is on the screen
+    if (!ScratchReady()) return false;
+    // The copy's bytes are in the renderer's order; each is scaled by its channel's tint.
+    const bool argb = _format == SDL_PIXELFORMAT_ARGB8888;
+    const uint16_t factors[4] = {argb ? c.b : c.r, c.g, argb ? c.r : c.b, c.a};
+    _turnedPixels.resize(static_cast<size_t>(box.w) * box.h);
+    for (int y = 0; y < box.h; ++y) {
+        const uint8_t* in = &copy.rgba[(static_cast<size_t>(box.y - dst.y + y) * copy.w + (box.x - dst.x)) * 4];
+        ScaleBytes(in, reinterpret_cast<uint8_t*>(&_turnedPixels[static_cast<size_t>(y) * box.w]), box.w * 4, factors);
+    }
+    DrawScratch(box);
+    return true;
+}
+
+const uint32_t* SdlDrawContext::TintedTexels(const Texture& texture, SDL_Color c) {
+    const auto same = [&](const TintedTexture& t) {
+        return t.id == texture.id() && t.revision == texture.revision() && t.tint.r == c.r && t.tint.g == c.g &&
+               t.tint.b == c.b && t.tint.a == c.a;
+    };
+    auto it = std::find_if(_tinted.begin(), _tinted.end(), same);
+    if (it == _tinted.end()) {
+        if (_tinted.size() < MAX_TINTED_TEXTURES) {
+            it = _tinted.insert(_tinted.end(), TintedTexture{});
+        } else {
+            it = std::min_element(_tinted.begin(), _tinted.end(),
+                                  [](const TintedTexture& a, const TintedTexture& b) { return a.lastFrame < b.lastFrame; });
+        }
+        it->id = texture.id();
+        it->revision = texture.revision();
+        it->tint = c;
+        const std::vector<uint8_t>& rgba = texture.pixels();
+        it->texels.resize(rgba.size() / 4);
+        const bool argb = _format == SDL_PIXELFORMAT_ARGB8888;
+        for (size_t i = 0; i < it->texels.size(); ++i) {
+            const uint8_t* p = &rgba[i * 4];
+            const uint32_t r = Mod(p[0], c.r), g = Mod(p[1], c.g), b = Mod(p[2], c.b), a = Mod(p[3], c.a);
+            it->texels[i] = a << 24 | (argb ? (r << 16 | g << 8 | b) : (b << 16 | g << 8 | r));
+        }
+    }
+    it->lastFrame = _frame;
+    return it->texels.data();
+}
+
+bool SdlDrawContext::ScratchReady() {
+    if (_turned && _turnedW == _w && _turnedH == _h) return true;
+    if (_turned) SDL_DestroyTexture(_turned);
+    _turned = SDL_CreateTexture(_renderer, _format, SDL_TEXTUREACCESS_STREAMING, _w, _h);
+    if (!_turned) return false;
+    _turnedW = _w;
+    _turnedH = _h;
+    SDL_SetTextureBlendMode(_turned, SDL_BLENDMODE_BLEND);
+    return true;
+}
+
+void SdlDrawContext::DrawScratch(const SDL_Rect& box) {
+    if (SDL_UpdateTexture(_turned, &box, _turnedPixels.data(), box.w * 4) != 0) return;
+    SDL_RenderCopy(_renderer, _turned, &box, &box);
+}
+
+}  // namespace Engine
