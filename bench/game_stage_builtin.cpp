@@ -316,7 +316,6 @@ void Stage::BuildInCode() {
             sounds->uiCharacterConfigs.push_back(colours);
         }
 
-        // Created before the gameplay screen: it must hear the start of play first.
         SceneObject* conductorObject = SceneObject::Create("GameManager");
         roots.push_back(conductorObject);
         auto* conductor = conductorObject->AddComponent<GameManager>();

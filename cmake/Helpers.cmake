@@ -5,6 +5,8 @@ function(beatstage_test name)
   cmake_parse_arguments(T "" "FILTER" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  # Fixtures shared by the test folders.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   set(filter_args)
   if(T_FILTER)
     set(filter_args TEST_FILTER ${T_FILTER})

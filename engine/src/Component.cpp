@@ -3,6 +3,7 @@
 #include "engine/SceneObject.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
+#include "WorldCore.h"
 
 namespace Engine {
 
@@ -15,7 +16,7 @@ const char* Component::typeName() const { return "Engine.Component"; }
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
-    World& w = World::instance();
+    WorldCore& w = WorldCore::instance();
     if (w.isBuilding() || !_owner || !_owner->activeInHierarchy() || !_created) return;
     if (enabled) w.Enable(this);
     else w.Disable(this);
@@ -25,8 +26,8 @@ bool Component::isActiveAndEnabled() const {
     return _enabled && !_destroyPending && _owner && _owner->activeInHierarchy();
 }
 
-RoutineHandle Component::StartRoutine(Routine routine) { return World::instance().StartRoutine(this, std::move(routine)); }
-void Component::StopRoutine(RoutineHandle handle) { World::instance().StopRoutine(handle); }
-void Component::StopAllRoutines() { World::instance().StopRoutinesOf(this); }
+RoutineHandle Component::StartRoutine(Routine routine) { return WorldCore::instance().StartRoutine(this, std::move(routine)); }
+void Component::StopRoutine(RoutineHandle handle) { WorldCore::instance().StopRoutine(handle); }
+void Component::StopAllRoutines() { WorldCore::instance().StopRoutinesOf(this); }
 
 }  // namespace Engine

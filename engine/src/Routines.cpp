@@ -7,7 +7,7 @@
 
 #include "engine/Log.h"
 #include "engine/Time.h"
-#include "WorldInternals.h"
+#include "WorldCore.h"
 
 namespace Engine {
 
@@ -39,7 +39,7 @@ RoutineWait MakeRealSecondsWait(double seconds) {
 }
 RoutineWait MakeFixedStepWait() {
     RoutineWait w{RoutineWait::Kind::FixedStep};
-    w.frame = World::instance().fixedStepIndex();
+    w.frame = WorldCore::instance().fixedStepIndex();
     return w;
 }
 }  // namespace detail
@@ -103,7 +103,7 @@ bool Ready(RoutineWait& w, int pass, long fixedStep) {
 }
 }  // namespace
 
-RoutineHandle World::StartRoutine(Component* host, Routine routine) {
+RoutineHandle WorldCore::StartRoutine(Component* host, Routine routine) {
     if (!host || !routine.valid()) return {};
     if (!host->sceneObject() || !host->sceneObject()->activeInHierarchy() || host->_destroyPending) {
         Log::Warning(std::string("a routine cannot start on an inactive or destroyed host: ") + host->typeName());
@@ -119,7 +119,7 @@ RoutineHandle World::StartRoutine(Component* host, Routine routine) {
     return {id};
 }
 
-void World::StopRoutine(RoutineHandle handle) {
+void WorldCore::StopRoutine(RoutineHandle handle) {
     for (auto& e : _routines)
         if (e->id == handle.id && !e->dead) {
             e->dead = true;
@@ -127,7 +127,7 @@ void World::StopRoutine(RoutineHandle handle) {
         }
 }
 
-void World::StopRoutinesOf(const Component* host) {
+void WorldCore::StopRoutinesOf(const Component* host) {
     if (_routines.empty()) return;
     ObjectId id = host->id();
     for (auto& e : _routines)
@@ -137,7 +137,7 @@ void World::StopRoutinesOf(const Component* host) {
         }
 }
 
-bool World::StepRoutine(size_t index, int pass) {
+bool WorldCore::StepRoutine(size_t index, int pass) {
     RoutineEntry* e = _routines[index].get();
     if (e->dead || e->running) return false;
     if (!HostLive(e->host)) {
@@ -193,12 +193,12 @@ bool World::StepRoutine(size_t index, int pass) {
     return e->dead;
 }
 
-void World::ResumeRoutines(int pass) {
+void WorldCore::ResumeRoutines(int pass) {
     size_t n = _routines.size();
     for (size_t i = 0; i < n && i < _routines.size(); ++i) StepRoutine(i, pass);
 }
 
-void World::ReapRoutines() {
+void WorldCore::ReapRoutines() {
     if (!_routinesDirty && !_quit) return;
     _routinesDirty = false;
     // Frames of stopped routines are freed here, never while they run, and only
@@ -214,7 +214,7 @@ void World::ReapRoutines() {
     }
 }
 
-size_t World::routineCount() const {
+size_t WorldCore::routineCount() const {
     return std::count_if(_routines.begin(), _routines.end(), [](const auto& e) { return !e->dead; });
 }
 

@@ -5,7 +5,7 @@
 
 #include "engine/SceneObject.h"
 #include "engine/World.h"
-#include "WorldInternals.h"
+#include "WorldCore.h"
 
 namespace Engine {
 
@@ -28,7 +28,7 @@ const std::string& EmptyName() {
 Scenes::SceneBuilder& SceneBuilderRef() { return R().builder; }
 
 // The world keeps scene data private; these lookups go through its internals.
-static World::SceneData* Data(int handle) { return World::instance().FindScene(handle); }
+static WorldCore::SceneData* Data(int handle) { return WorldCore::instance().FindScene(handle); }
 
 bool Scene::IsValid() const { return Data(_handle) != nullptr; }
 bool Scene::isLoaded() const {
@@ -78,7 +78,7 @@ static void CheckName(std::string_view name) {
 
 std::shared_ptr<SceneLoadOperation> LoadAsync(std::string_view name) {
     CheckName(name);
-    World& w = World::instance();
+    WorldCore& w = WorldCore::instance();
     auto op = std::make_shared<SceneLoadOperation>();
     op->_name = std::string(name);
     op->_framesLeft = 3;  // a load spreads over a few frames, as on a device
@@ -98,7 +98,7 @@ void Load(int buildIndex) { Load(NameAt(buildIndex)); }
 
 Scene LoadNow(std::string_view name) {
     CheckName(name);
-    World& w = World::instance();
+    WorldCore& w = WorldCore::instance();
     // A load asked for earlier would otherwise undo this one at the frame's end.
     if (w._pendingLoad) w._supersededLoads.push_back(std::move(w._pendingLoad));
     Scene s = w.SwapInScene(std::string(name));
@@ -107,8 +107,8 @@ Scene LoadNow(std::string_view name) {
 }
 
 Scene CreateEmpty(std::string name) {
-    World& w = World::instance();
-    auto data = std::make_unique<World::SceneData>();
+    WorldCore& w = WorldCore::instance();
+    auto data = std::make_unique<WorldCore::SceneData>();
     data->handle = w._nextSceneHandle++;
     data->name = std::move(name);
     data->loaded = true;
@@ -118,10 +118,10 @@ Scene CreateEmpty(std::string name) {
     return s;
 }
 
-Scene active() { return Scene(World::instance()._activeScene); }
+Scene active() { return Scene(WorldCore::instance()._activeScene); }
 
 bool SetActive(Scene scene) {
-    World& w = World::instance();
+    WorldCore& w = WorldCore::instance();
     if (!scene.isLoaded() || scene.handle() == w._keptScene) return false;
     if (scene.handle() == w._activeScene) return true;
     Scene previous(w._activeScene);
@@ -131,26 +131,26 @@ bool SetActive(Scene scene) {
 }
 
 size_t loadedCount() {
-    World& w = World::instance();
+    WorldCore& w = WorldCore::instance();
     return std::count_if(w._scenes.begin(), w._scenes.end(),
                          [&](const auto& s) { return s->loaded && s->handle != w._keptScene; });
 }
 
 Scene GetLoadedAt(size_t index) {
-    World& w = World::instance();
+    WorldCore& w = WorldCore::instance();
     for (auto& s : w._scenes)
         if (s->loaded && s->handle != w._keptScene && index-- == 0) return Scene(s->handle);
     return Scene();
 }
 
 Scene GetByName(std::string_view name) {
-    World& w = World::instance();
+    WorldCore& w = WorldCore::instance();
     for (auto& s : w._scenes)
         if (s->loaded && s->name == name) return Scene(s->handle);
     return Scene();
 }
 
-Scene kept() { return Scene(World::instance()._keptScene); }
+Scene kept() { return Scene(WorldCore::instance()._keptScene); }
 
 }  // namespace Scenes
 }  // namespace Engine

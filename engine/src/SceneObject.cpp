@@ -5,7 +5,7 @@
 
 #include "engine/Transform.h"
 #include "engine/World.h"
-#include "WorldInternals.h"
+#include "WorldCore.h"
 
 namespace Engine {
 
@@ -24,7 +24,7 @@ SceneObject::~SceneObject() {
 }
 
 SceneObject* SceneObject::Create(std::string name) {
-    World& w = World::instance();
+    WorldCore& w = WorldCore::instance();
     auto& scene = w.ActiveSceneData();
     std::unique_ptr<SceneObject> o(new SceneObject(std::move(name), scene.handle));
     SceneObject* raw = o.get();
@@ -48,7 +48,7 @@ Scene SceneObject::scene() const { return Scene(_sceneHandle); }
 void SceneObject::SetActive(bool active) {
     if (_activeSelf == active) return;
     _activeSelf = active;
-    World::instance().RefreshActive(this);
+    WorldCore::instance().RefreshActive(this);
 }
 
 void SceneObject::Attach(std::unique_ptr<Component> component) {
@@ -57,7 +57,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->_owner = this;
     _components.push_back(std::move(component));
-    World::instance().OnAttached(raw);
+    WorldCore::instance().OnAttached(raw);
 }
 
 void SceneObject::ReplaceTransform(std::unique_ptr<Transform> transform) {
@@ -74,7 +74,7 @@ void SceneObject::ReplaceTransform(std::unique_ptr<Transform> transform) {
 
 std::vector<std::unique_ptr<SceneObject>>& SceneObject::SiblingList() const {
     if (_parent) return _parent->_children;
-    return World::instance().RootsOf(_sceneHandle);
+    return WorldCore::instance().RootsOf(_sceneHandle);
 }
 
 SceneObject* SceneObject::FindChild(std::string_view path) const {
@@ -101,7 +101,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPlacement) {
     Quat worldRot = _transform->rotation();
     Vec3 worldScale = _transform->lossyScale();
 
-    World& w = World::instance();
+    WorldCore& w = WorldCore::instance();
     std::unique_ptr<SceneObject> owned;
     w.DetachFromParent(this, owned);
     _parent = parent;

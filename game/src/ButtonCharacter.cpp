@@ -26,11 +26,12 @@ Mode CurrentMode() {
 
 }  // namespace
 
-void ButtonCharacter::Init(const CharacterConfig* config) {
+void ButtonCharacter::Init(const CharacterConfig* config) { Init(config, CurrentMode()); }
+
+void ButtonCharacter::Init(const CharacterConfig* config, Mode mode) {
     _config = config;
     if (!config) return;
     CharacterManager* sounds = CharacterManager::instance();
-    const Mode mode = CurrentMode();
     if (Engine::Image* icon = _icon.get()) {
         // By kind within the mode, as the performers look their sound up.
         const CharacterConfig* found = sounds ? sounds->GetCharacterConfig(config->characterType, mode) : nullptr;

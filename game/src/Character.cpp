@@ -9,8 +9,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "game/BeatClock.h"
 #include "game/CharacterManager.h"
-#include "game/GameManager.h"
-#include "game/GroupButton.h"
+#include "game/Stage.h"
 #include "tween/DelayedCall.h"
 #include "tween/Ease.h"
 #include "tween/TransformTweens.h"
@@ -23,12 +22,12 @@ constexpr float VOLUME_OFF = 0;
 constexpr int64_t WAKE_EARLY_SAMPLES = 24;
 
 void NoteSoundChange() {
-    if (GameManager* conductor = GameManager::instance()) conductor->NoteSoundChange();
+    if (Stage* stage = Stage::current()) stage->NoteSoundChange();
 }
 
 Mode ConductorMode() {
-    GameManager* conductor = GameManager::instance();
-    return conductor ? conductor->mode() : Mode::None;
+    Stage* stage = Stage::current();
+    return stage ? stage->mode() : Mode::None;
 }
 }  // namespace
 
@@ -64,10 +63,8 @@ void Character::OnDefault() {
     if (CharacterManager* manager = CharacterManager::instance())
         ApplySkin(ConductorMode() == Mode::Horror ? manager->skinDefaultHorror : manager->skinDefaultNormal);
     SetTint(_colorDefault);
-    if (GroupButton* panel = _groupButton.get()) {
-        panel->Show(false, nullptr);
-        panel->SetIsHeadphone(false);
-    }
+    if (PerformerPanel* panel = _groupButton.get()) panel->Show(false, nullptr);
+    _isHeadphone = false;
     NoteSoundChange();
 }
 
@@ -99,11 +96,11 @@ void Character::OnEquip(CharacterType characterType) {
     }
     if (_skeletonGraphic) _skeletonGraphic->SetAnimation(0, _config->animIdle, true);
     Anim();
-    if (GroupButton* panel = _groupButton.get()) panel->Show(true, this);
+    if (PerformerPanel* panel = _groupButton.get()) panel->Show(true, this);
 
-    GameManager* conductor = GameManager::instance();
-    _isMute = conductor && conductor->IsHeadPhone();
-    if (conductor && conductor->IsCharacterHeadPhone() == this) {
+    Stage* stage = Stage::current();
+    _isMute = stage && stage->IsHeadPhone();
+    if (stage && stage->IsCharacterHeadPhone() == this) {
         _isMute = false;
         SetTint(_colorSelect);
     } else {
@@ -113,15 +110,15 @@ void Character::OnEquip(CharacterType characterType) {
 }
 
 void Character::OnUnequip() {
-    if (GroupButton* panel = _groupButton.get(); panel && panel->isHeadphone()) {
-        panel->SetIsHeadphone(false);
-        if (GameManager* conductor = GameManager::instance()) conductor->MuteAll(false, this);
+    if (_isHeadphone) {
+        _isHeadphone = false;
+        if (Stage* stage = Stage::current()) stage->MuteAll(false, this);
     }
     _config = nullptr;
     _isEquip = false;
     OnDefault();
     Anim();
-    if (GroupButton* panel = _groupButton.get()) panel->Show(false, nullptr);
+    if (PerformerPanel* panel = _groupButton.get()) panel->Show(false, nullptr);
 
     if (!_skeletonGraphic) return;
     const Engine::Handle<Engine::Transform> body(_skeletonGraphic->transform());
@@ -153,7 +150,7 @@ void Character::OnMute(bool isMute) {
     } else if (_audioSource) {
         _audioSource->SetVolume(VOLUME_OFF);
     }
-    if (GroupButton* panel = _groupButton.get()) {
+    if (PerformerPanel* panel = _groupButton.get()) {
         panel->SetUIHeadphone();
         panel->SetUISound();
     }
@@ -164,9 +161,9 @@ void Character::OnHover(bool isHover) {
     _isSelected = isHover;
     SetTint(RuleColor());
     if (!isHover) return;
-    GameManager* conductor = GameManager::instance();
-    if (!conductor) return;
-    for (const Engine::Handle<Character>& c : conductor->characters())
+    Stage* stage = Stage::current();
+    if (!stage) return;
+    for (const Engine::Handle<Character>& c : stage->characters())
         if (Character* other = c.get(); other && other != this) other->OnHover(false);
 }
 

@@ -19,7 +19,6 @@
 #include "framework/core/StaticBus.h"
 #include "game/Character.h"
 #include "game/FactoryConfig.h"
-#include "game/GroupButton.h"
 #include "sdk/KorvelSdk.h"
 #include "tween/Ease.h"
 #include "tween/UiTweens.h"
@@ -45,15 +44,11 @@ void SetShown(Engine::Component* component, bool shown) {
 }
 }  // namespace
 
-// The conductor must hear EventStartGame before the gameplay screen, which
-// builds its tray from the mode stored here. The bus calls subscribers in the
-// order they subscribed and both subscribe in their creation hook, so the game
-// scene has to list the conductor before the gameplay screen: objects are
-// created in file order.
 void GameManager::OnSingletonCreated() {
     // A second conductor has already asked for its own destruction; it must not
     // answer the events meanwhile.
     if (sceneObject()->isDestroyPending()) return;
+    Stage::SetCurrent(this, this);
     Engine::Time::SetTargetFrameRate(TARGET_FRAME_RATE);
     // The drag follows a single pointer.
     Engine::Input::SetMultiTouchEnabled(false);
@@ -67,6 +62,7 @@ void GameManager::OnFirstFrame() {
 }
 
 void GameManager::OnSingletonDestroying() {
+    Stage::ClearCurrent(this);
     _twFlicker.Kill();
     _twFade.Kill();
 }
@@ -294,8 +290,7 @@ void GameManager::MuteAll(bool isMute, Character* character) {
         if (!other || !other->isEquip()) continue;
         other->SetIsMute(isMute);
         other->OnMute(isMute);
-        if (other != character)
-            if (GroupButton* panel = other->groupButton().get()) panel->SetIsHeadphone(false);
+        if (other != character) other->SetIsHeadphone(false);
     }
 }
 
@@ -305,7 +300,7 @@ Character* GameManager::IsCharacterHeadPhone() const {
     for (const Engine::Handle<Character>& c : _characters) {
         Character* character = c.get();
         if (!character) continue;
-        if (GroupButton* panel = character->groupButton().get(); panel && panel->isHeadphone()) return character;
+        if (character->groupButton() && character->isHeadphone()) return character;
     }
     return nullptr;
 }

@@ -53,7 +53,16 @@ void GroupButton::SetUISound() {
 
 void GroupButton::SetUIHeadphone() {
     if (Engine::Image* icon = IconOf(_headphoneBtn))
-        icon->color = _isHeadphone ? _colorHighlightHeadphone : Engine::Color::White();
+        icon->color = isHeadphone() ? _colorHighlightHeadphone : Engine::Color::White();
+}
+
+bool GroupButton::isHeadphone() const {
+    const Character* character = _character.get();
+    return character && character->isHeadphone();
+}
+
+void GroupButton::SetIsHeadphone(bool isHeadphone) {
+    if (Character* character = _character.get()) character->SetIsHeadphone(isHeadphone);
 }
 
 void GroupButton::BtnSound_Onclick() {
@@ -63,7 +72,7 @@ void GroupButton::BtnSound_Onclick() {
     SetUISound();
     if (character->isMute()) {
         // Muting the soloed performer ends its solo.
-        _isHeadphone = false;
+        character->SetIsHeadphone(false);
         SetUIHeadphone();
     }
     character->OnMute(character->isMute());
@@ -72,8 +81,8 @@ void GroupButton::BtnSound_Onclick() {
 void GroupButton::BtnHeadphone_Onclick() {
     Character* character = _character.get();
     if (!character) return;
-    _isHeadphone = !_isHeadphone;
-    if (GameManager* conductor = GameManager::instance()) conductor->MuteAll(_isHeadphone, character);
+    character->SetIsHeadphone(!character->isHeadphone());
+    if (GameManager* conductor = GameManager::instance()) conductor->MuteAll(character->isHeadphone(), character);
     character->OnMute(false);
 }
 
@@ -89,7 +98,7 @@ void GroupButton::BtnClose_Onclick() {
 void GroupButton::StaticBus_GroupButton(EventShowGroupButton*) {}
 
 void GroupButton::BindFields(Engine::FieldVisitor& v) {
-    MonoCached::BindFields(v);
+    PerformerPanel::BindFields(v);
     v.Field("_root", _root);
     v.Field("_soundBtn", _soundBtn);
     v.Field("_headphoneBtn", _headphoneBtn);

@@ -136,7 +136,7 @@ void KeyboardPlay::PressPanel(size_t performer, Key key) {
     if (!conductor) return;
     const auto& characters = conductor->characters();
     Character* character = performer < characters.size() ? characters[performer].get() : nullptr;
-    GroupButton* panel = character ? character->groupButton().get() : nullptr;
+    GroupButton* panel = character ? Engine::HandleCast<GroupButton>(character->groupButton()).get() : nullptr;
     // An empty performer shows no panel; Click does nothing on a hidden button.
     if (!panel || !character->isEquip()) return;
     Engine::Button* button = key == Key::M   ? panel->soundButton()

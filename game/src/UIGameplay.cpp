@@ -49,21 +49,28 @@ void UIGameplay::SetStageSilenced(bool silenced) {
             if (Engine::AudioSource* source = character->audioSource().get()) source->SetMute(silenced);
 }
 
-void UIGameplay::StaticBus_StartGame(EventStartGame*) {
+void UIGameplay::StaticBus_StartGame(EventStartGame* e) {
     SetRootVisible(true);
-    InitButtonCharacter();
+    if (e) {
+        InitButtonCharacter(e->mode());
+    } else {
+        InitButtonCharacter();
+    }
 }
 
 void UIGameplay::InitButtonCharacter() {
+    GameManager* conductor = GameManager::instance();
+    InitButtonCharacter(conductor ? conductor->mode() : Mode::None);
+}
+
+void UIGameplay::InitButtonCharacter(Mode mode) {
     if (Engine::Transform* content = _content.get()) {
         Engine::SceneObject* container = content->sceneObject();
         for (size_t i = 0; i < container->childCount(); ++i) Engine::Destroy(container->GetChild(i));
     }
     _buttonCharacters = {};
-    GameManager* conductor = GameManager::instance();
     CharacterManager* sounds = CharacterManager::instance();
-    const std::vector<CharacterConfig>* configs =
-        conductor && sounds ? sounds->GetCharacterConfigs(conductor->mode()) : nullptr;
+    const std::vector<CharacterConfig>* configs = sounds ? sounds->GetCharacterConfigs(mode) : nullptr;
     Engine::Transform* content = _content.get();
     const Engine::ObjectTemplate* buttonTemplate = _characterBtnPrefab.get();
     if (configs && content && buttonTemplate) {
@@ -78,7 +85,7 @@ void UIGameplay::InitButtonCharacter() {
                 break;
             }
             _buttonCharacters.push_back(button);
-            button->Init(&config);
+            button->Init(&config, mode);
         }
     }
     if (!Game::DataTutorial::tutDragItem().value()) ShowTut();

@@ -127,7 +127,7 @@ void InstallHook() {
     State& s = S();
     if (s.hookInstalled) return;
     s.hookInstalled = true;
-    Detail::EnsureMainThreadPump();
+    Engine::MainThreadQueue::Install();
     Engine::World::instance().AddSystem(Engine::FrameStage::BeforeHooks, [] { Update(); });
     Engine::AddOverlayPass([](Engine::DrawContext& context) { DrawAdOverlays(context); });
     Engine::InputCapture::SetOverlayQuery([] { return AdOverlayCapturesInput(); });

@@ -64,7 +64,7 @@ void Analytics::SetRemoteSource(const std::string& source) {
 }
 
 Task<DependencyStatus> Analytics::CheckAndFixDependenciesAsync() {
-    Detail::EnsureMainThreadPump();
+    Engine::MainThreadQueue::Install();
     // The settings asset can only be read here, on the main thread.
     const StandInSettings* asset = nullptr;
     {
@@ -123,7 +123,7 @@ RemoteValues& Analytics::remoteConfig() {
 
 void Analytics::ResetForTests() {
     WaitForBackgroundWork();
-    DiscardMainThreadWorkForTests();
+    Engine::MainThreadQueue::Discard();
     remoteConfig().ResetForTests();
     std::lock_guard lock(S().mutex);
     S().settings = {};

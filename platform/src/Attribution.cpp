@@ -128,7 +128,7 @@ void Attribution::SetSettings(const AttributionSettings& settings) {
 }
 
 void Attribution::Start(const AttributionConfig& config) {
-    Detail::EnsureMainThreadPump();
+    Engine::MainThreadQueue::Install();
     settings();
     if (config.appToken.empty()) {
         Engine::Log::Error("attribution: cannot start without an app token");
@@ -173,9 +173,9 @@ void Attribution::TrackAdRevenue(const AdRevenueRecord& record) {
 
 void Attribution::GetDeviceId(std::function<void(const std::string&)> callback) {
     if (!callback) return;
-    Detail::EnsureMainThreadPump();
+    Engine::MainThreadQueue::Install();
     std::string id = S().started && settings().provideDeviceId ? DeviceId() : std::string();
-    Detail::PostToMainThread([callback = std::move(callback), id] { callback(id); });
+    Engine::MainThreadQueue::Post([callback = std::move(callback), id] { callback(id); });
 }
 
 std::string Attribution::recordsFilePath() { return Engine::DataFolder::Resolve(settings().recordsFile); }

@@ -1,6 +1,5 @@
-// The stand-ins' two places to run work: one worker thread (where outside
-// SDKs run their asynchronous continuations) and a queue that the main thread
-// drains at the start of each frame.
+// The stand-ins' worker thread, where outside SDKs run their asynchronous
+// continuations; work for the main thread goes through the engine's queue.
 
 #include <condition_variable>
 #include <deque>
@@ -10,7 +9,7 @@
 #include <thread>
 
 #include "engine/Log.h"
-#include "engine/World.h"
+#include "engine/MainThreadQueue.h"
 #include "platform/Task.h"
 
 namespace Platform {
@@ -88,45 +87,11 @@ Worker& TheWorker() {
     return worker;
 }
 
-struct MainQueue {
-    std::mutex mutex;
-    std::vector<std::function<void()>> jobs;
-    bool pumpInstalled = false;
-};
-
-MainQueue& TheMainQueue() {
-    static MainQueue queue;
-    return queue;
-}
-
-void DrainMainQueue() {
-    std::vector<std::function<void()>> jobs;
-    {
-        std::lock_guard lock(TheMainQueue().mutex);
-        jobs.swap(TheMainQueue().jobs);
-    }
-    for (auto& job : jobs) RunGuarded(job, "stand-in main-thread work");
-}
-
 }  // namespace
 
 namespace Detail {
 
 void PostToWorker(std::function<void()> job) { TheWorker().Post(std::move(job)); }
-
-void PostToMainThread(std::function<void()> job) {
-    std::lock_guard lock(TheMainQueue().mutex);
-    TheMainQueue().jobs.push_back(std::move(job));
-}
-
-void EnsureMainThreadPump() {
-    {
-        std::lock_guard lock(TheMainQueue().mutex);
-        if (TheMainQueue().pumpInstalled) return;
-        TheMainQueue().pumpInstalled = true;
-    }
-    Engine::World::instance().AddSystem(Engine::FrameStage::BeforeHooks, [] { DrainMainQueue(); });
-}
 
 }  // namespace Detail
 
@@ -134,13 +99,7 @@ void WaitForBackgroundWork() { TheWorker().WaitIdle(); }
 
 void StopBackgroundWork() {
     TheWorker().Stop();
-    std::lock_guard lock(TheMainQueue().mutex);
-    TheMainQueue().jobs.clear();
-}
-
-void DiscardMainThreadWorkForTests() {
-    std::lock_guard lock(TheMainQueue().mutex);
-    TheMainQueue().jobs.clear();
+    Engine::MainThreadQueue::Discard();
 }
 
 }  // namespace Platform

@@ -130,7 +130,7 @@ Task<bool> RemoteValues::FetchAndActivateAsync() {
         _fetching = true;
         timeoutMs = _settings.fetchTimeoutInMilliseconds;
     }
-    Detail::PostToMainThread([this, completion, timeoutMs] { StartFetch(completion, timeoutMs); });
+    Engine::MainThreadQueue::Post([this, completion, timeoutMs] { StartFetch(completion, timeoutMs); });
     return completion.task();
 }
 

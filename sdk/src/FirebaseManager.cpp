@@ -6,7 +6,7 @@
 
 #include "SharingGate.h"
 #include "engine/Log.h"
-#include "sdk/MainThread.h"
+#include "engine/MainThreadQueue.h"
 #include "sdk/RemoteConfig.h"
 
 namespace Korvel {
@@ -41,7 +41,7 @@ void FirebaseManager::ResetForTests() {
 
 void FirebaseManager::Init() {
     Engine::Log::Debug("FirebaseManager Init");
-    MainThread::Install();
+    Engine::MainThreadQueue::Install();
     try {
         auto analytics = client();
         if (!analytics) throw std::runtime_error("no analytics client");
@@ -84,7 +84,7 @@ void FirebaseManager::FetchDataAsync() {
     // load reads whatever values are active then.
     analytics->SetConfigSettings(FETCH_TIMEOUT_MS, MINIMUM_FETCH_INTERVAL_MS, [analytics] {
         analytics->SetDefaults({}, [analytics] {
-            analytics->FetchAndActivate([](bool) { MainThread::Post([] { LoadRemoteConfig(); }); });
+            analytics->FetchAndActivate([](bool) { Engine::MainThreadQueue::Post([] { LoadRemoteConfig(); }); });
         });
     });
 }

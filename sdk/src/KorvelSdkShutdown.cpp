@@ -3,7 +3,7 @@
 #include "sdk/FirebaseManager.h"
 #include "sdk/KorvelAdsSdk.h"
 #include "sdk/KorvelSdk.h"
-#include "sdk/MainThread.h"
+#include "engine/MainThreadQueue.h"
 
 namespace Korvel {
 
@@ -17,7 +17,7 @@ void KorvelSdk::Shutdown() {
     FirebaseManager::ReleaseClient();
     AdjustManager::ReleaseClient();
     // Continuations posted for a frame that will not come.
-    MainThread::Discard();
+    Engine::MainThreadQueue::Discard();
 }
 
 }  // namespace Korvel

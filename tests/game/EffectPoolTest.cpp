@@ -17,6 +17,8 @@
 #include "engine/World.h"
 #include "game/PoolController.h"
 
+#include "CleanWorldTest.h"
+
 namespace {
 
 using Engine::Handle;
@@ -36,13 +38,10 @@ bool Near(Quat a, Quat b) {
 
 // The authored controller (templates/Effects) has, in order: TakeDamage with five
 // sparks, None with no template, TakeDamage again with two smokes.
-class EffectPoolTest : public ::testing::Test {
+class EffectPoolTest : public CleanWorldTest {
 protected:
     void SetUp() override {
-        Engine::World::instance().Reset();
-        Engine::TimeControl::Reset();
-        Engine::TimeControl::UseVirtualClock(true, 1 / 60.f);
-        Engine::Log::SetFileEnabled(false);
+        CleanWorldTest::SetUp();
         Engine::RegisterBuiltInComponents();
         RegisterEffectPoolTypes();
         PoolController::ResetForTests();
@@ -58,11 +57,10 @@ protected:
         ASSERT_NE(controller, nullptr);
     }
     void TearDown() override {
+        CleanWorldTest::TearDown();
         Engine::Log::RemoveSink(_sink);
-        Engine::World::instance().Reset();
         PoolController::ResetForTests();
         Engine::Content::SetRoot(_oldRoot);
-        Engine::Log::SetFileEnabled(true);
     }
 
     const std::vector<Handle<SceneObject>>& Copies(size_t entry) const {

@@ -547,7 +547,7 @@ TEST_P(GameSceneShapeTest, EveryControlIsOnScreenReachableAndClearOfTheOthers) {
         Control hit = Of(name, performer->sceneObject()->FindChild("Hit"));
         EXPECT_EQ(PerformerAt({hit.box.x + hit.box.w / 2, hit.box.y + hit.box.h / 2}), performer) << name;
         controls.push_back(hit);
-        GroupButton* panel = performer->groupButton().get();
+        PerformerPanel* panel = performer->groupButton().get();
         ASSERT_NE(panel, nullptr) << name;
         for (const char* button : {"Sound", "Headphone", "Close"}) {
             Engine::SceneObject* b = panel->sceneObject()->FindChild(std::string("Root/") + button);

@@ -174,7 +174,7 @@ TEST_F(KeyboardPlayTest, NumbersGiveTheRingedSoundAndChordsPressThatPerformersPa
     EXPECT_EQ(Performer(5)->config(), brown);
     Play("keydown 5\nkey m\nkey s\nkeyup 5\n");
     EXPECT_FALSE(Performer(5)->isMute());
-    EXPECT_TRUE(Performer(5)->groupButton()->isHeadphone());
+    EXPECT_TRUE(Engine::HandleCast<GroupButton>(Performer(5)->groupButton())->isHeadphone());
     // A chord on an empty performer does nothing.
     Play("keydown 6\nkey m\nkeyup 6\n");
     EXPECT_FALSE(Performer(6)->isMute());

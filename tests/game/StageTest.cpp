@@ -299,31 +299,6 @@ TEST_F(StageConductorTest, BackLeavesNoStepBarBehindTheHomeScreen) {
     EXPECT_EQ(fill->fillAmount, 0);
 }
 
-// The scene lists the conductor before the gameplay screen; both subscribe
-// when they are created, so a screen created later hears the start second.
-class LaterScreen : public Engine::Component {
-public:
-    Mode modeSeen = Mode::None;
-    State stateSeen = State::None;
-    void OnCreated() override {
-        StaticBus<EventStartGame>::Subscribe(StaticBus<EventStartGame>::Handler::Bind(this, &LaterScreen::Heard));
-    }
-    void OnDestroying() override {
-        StaticBus<EventStartGame>::Unsubscribe(StaticBus<EventStartGame>::Handler::Bind(this, &LaterScreen::Heard));
-    }
-    void Heard(EventStartGame*) {
-        modeSeen = GameManager::instance()->mode();
-        stateSeen = GameManager::instance()->state();
-    }
-};
-
-TEST_F(StageConductorTest, HearsTheStartBeforeAScreenCreatedAfterIt) {
-    auto* screen = Engine::SceneObject::Create("UIGameplay")->AddComponent<LaterScreen>();
-    Start(Mode::Vesko);
-    EXPECT_EQ(screen->modeSeen, Mode::Vesko);
-    EXPECT_EQ(screen->stateSeen, State::Gameplay);
-}
-
 TEST_F(StageConductorTest, CreationAsksForSixtyFramesAndOnePointerAndASecondConductorStaysDeaf) {
     EXPECT_EQ(Engine::Time::targetFrameRate(), GameManager::TARGET_FRAME_RATE);
     EXPECT_FALSE(Engine::Input::multiTouchEnabled());

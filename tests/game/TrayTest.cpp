@@ -218,14 +218,14 @@ protected:
         AddSounds(sounds->monsterConfigs, HORROR_SOUNDS, std::size(HORROR_SOUNDS));
         AddSounds(sounds->veskoConfigs, VESKO_SOUNDS, std::size(VESKO_SOUNDS));
 
-        // Created before the screen, so it hears the start of play first.
-        conductor = Engine::SceneObject::Create("Conductor")->AddComponent<GameManager>();
-
         auto* screenTemplate = Engine::Resources::LoadAsset<Engine::ObjectTemplate>("templates/Gameplay");
         ASSERT_NE(screenTemplate, nullptr);
         canvas = Engine::Instantiate(screenTemplate);
         Engine::Canvas::UpdateLayouts();
         screen = canvas->FindChild("Gameplay")->GetComponent<UIGameplay>();
+        // Created after the screen, so the screen hears the start of play
+        // first: the tray must follow the mode the start names.
+        conductor = Engine::SceneObject::Create("Conductor")->AddComponent<GameManager>();
         drag = canvas->FindChild("Drag")->GetComponent<Drag>();
         root = canvas->FindChild("Gameplay/Root");
         ASSERT_NE(screen, nullptr);

@@ -32,7 +32,7 @@
 #include "sdk/KorvelAdsSdk.h"
 #include "sdk/KorvelConfig.h"
 #include "sdk/KorvelSdk.h"
-#include "sdk/MainThread.h"
+#include "engine/MainThreadQueue.h"
 #include "sdk/RemoteConfig.h"
 #include "sdk/SdkComponents.h"
 
@@ -274,7 +274,7 @@ protected:
             return made;
         });
 
-        Korvel::MainThread::Discard();
+        Engine::MainThreadQueue::Discard();
         Steps().clear();
         _sink = Engine::Log::AddSink([this](Engine::LogLevel level, std::string_view text) {
             std::lock_guard lock(_logMutex);
@@ -286,7 +286,7 @@ protected:
 
     void TearDown() override {
         analytics->Join();
-        Korvel::MainThread::Discard();
+        Engine::MainThreadQueue::Discard();
         Engine::Log::RemoveSink(_sink);
         Engine::World::instance().Reset();
         Korvel::KorvelSdk::ResetForTests();

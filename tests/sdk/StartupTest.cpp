@@ -7,7 +7,7 @@
 #include "engine/SceneObject.h"
 #include "platform/AdNetwork.h"
 #include "sdk/KorvelAppOpenManager.h"
-#include "sdk/MainThread.h"
+#include "engine/MainThreadQueue.h"
 
 using namespace SdkTest;
 using Korvel::KorvelSdk;
@@ -140,7 +140,7 @@ TEST_P(DataSharingStartupTest, NothingLeavesBeforeTheAnswerThenTheAnswerDecidesA
     KorvelSdk::PresetDataSharing(std::nullopt);  // unlike the fixture's player, this one has not answered
     KorvelSdk::InitOnStartup();
     analytics->Join();
-    Korvel::MainThread::Drain();
+    Engine::MainThreadQueue::Drain();
     EXPECT_EQ(KorvelSdk::dataSharing(), Korvel::SharingChoice::Undecided);
     EXPECT_TRUE(attribution->starts.empty());
     EXPECT_TRUE(analytics->eventNames().empty());

@@ -63,7 +63,7 @@ protected:
 
 private:
     friend class SceneObject;
-    friend class World;
+    friend class WorldCore;
 
     SceneObject* _owner = nullptr;
     bool _wantsFrameHooks;

@@ -170,6 +170,11 @@ public:
     template <class E, size_t N>
         requires std::is_enum_v<E>
     void Field(const char* name, E& value, const EnumName<E> (&names)[N]) {
+        Field(name, value, std::to_array(names));
+    }
+    template <class E, size_t N>
+        requires std::is_enum_v<E>
+    void Field(const char* name, E& value, const std::array<EnumName<E>, N>& names) {
         auto entries = Entries(names);
         int v = static_cast<int>(value);
         Enum(name, v, entries);
@@ -191,6 +196,11 @@ public:
     template <class E, size_t N>
         requires std::is_enum_v<E>
     void Field(const char* name, std::vector<E>& values, const EnumName<E> (&names)[N]) {
+        List(name, values, [this, &names](E& element) { Field(nullptr, element, names); });
+    }
+    template <class E, size_t N>
+        requires std::is_enum_v<E>
+    void Field(const char* name, std::vector<E>& values, const std::array<EnumName<E>, N>& names) {
         List(name, values, [this, &names](E& element) { Field(nullptr, element, names); });
     }
     void Field(const char* name, std::vector<bool>& values) {
@@ -222,7 +232,7 @@ private:
         EndList();
     }
     template <class E, size_t N>
-    static std::array<EnumEntry, N> Entries(const EnumName<E> (&names)[N]) {
+    static std::array<EnumEntry, N> Entries(const std::array<EnumName<E>, N>& names) {
         std::array<EnumEntry, N> out{};
         for (size_t i = 0; i < N; ++i) out[i] = {names[i].name, static_cast<int>(names[i].value)};
         return out;

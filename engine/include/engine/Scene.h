@@ -51,7 +51,7 @@ public:
     ListenerList<> completed;
 
 private:
-    friend class World;
+    friend class WorldCore;
     friend std::shared_ptr<SceneLoadOperation> Scenes::LoadAsync(std::string_view);
     friend void Scenes::Load(std::string_view);
     std::string _name;

@@ -110,7 +110,7 @@ public:
     void ReplaceTransform(std::unique_ptr<Transform> transform);
 
 private:
-    friend class World;
+    friend class WorldCore;
     friend class Transform;
     SceneObject(std::string name, int sceneHandle);
     void Attach(std::unique_ptr<Component> component);

@@ -43,8 +43,9 @@ T* FindFirstActive() {
 // Where engine systems (tweens, web requests, audio) hook into the frame.
 enum class FrameStage { BeforeHooks, AfterFrame, AfterLateFrame, EndOfFrame };
 
-// The engine's world: scenes, objects, the per-frame passes and the routine
-// scheduler. One per process; the frame loop drives it.
+// The engine's world as the rest of the program sees it: the frame's passes,
+// pause, focus and quit, frame systems, build scopes and the test reset. Its
+// workings live in WorldCore, which only the engine's sources include.
 class World {
 public:
     static World& instance();
@@ -71,7 +72,7 @@ public:
     void SendFocus(bool focused);
     // Quit hooks once on every live component, then everything is destroyed.
     void Quit();
-    bool hasQuit() const { return _quit; }
+    bool hasQuit() const;
 
     // Adds a frame system; returns an id for RemoveSystem.
     int AddSystem(FrameStage stage, std::function<void()> fn);
@@ -86,88 +87,17 @@ public:
         BuildScope(const BuildScope&) = delete;
         BuildScope& operator=(const BuildScope&) = delete;
     };
-    bool isBuilding() const { return _buildDepth > 0; }
+    bool isBuilding() const;
     void Awaken(SceneObject* root);
 
     // Destroys every scene and object and resets the clock-independent state (tests).
     void Reset();
 
     size_t routineCount() const;
-    long fixedStepIndex() const { return _fixedStepIndex; }
-
-    // Engine internals, called by scene objects, components, scenes and the
-    // content loader; game code has no business here.
-    struct SceneData;
-    struct RoutineEntry;
-    struct System;
-
-    // Lifecycle helpers.
-    void RequestDestroy(SceneObject* object);
-    void RequestDestroy(Component* component);
-    void Keep(SceneObject* object);
-    void OnAttached(Component* c);
-    void Enable(Component* c);
-    void Disable(Component* c);
-    void Create(Component* c);
-    void RefreshActive(SceneObject* object);
-    void QueueFirstFrame(Component* c);
-    void MarkDestroyPending(SceneObject* object);
-    void DestroyNow(SceneObject* object);
-    void DestroyNow(Component* c);
-    void DetachFromParent(SceneObject* object, std::unique_ptr<SceneObject>& out);
-    std::vector<std::unique_ptr<SceneObject>>& RootsOf(int sceneHandle);
-    SceneData* FindScene(int handle);
-    SceneData& ActiveSceneData();
-    Scene SwapInScene(const std::string& name);
-    void UnloadScene(SceneData& scene);
-    void FinishSupersededLoads();
-
-    // Routines.
-    RoutineHandle StartRoutine(Component* host, Routine routine);
-    void StopRoutine(RoutineHandle handle);
-    void StopRoutinesOf(const Component* host);
-    void ResumeRoutines(int pass);
-    bool StepRoutine(size_t index, int pass);
-    void ReapRoutines();
-
-    template <class F>
-    void SafeHook(Component* c, const char* hook, F&& call);
+    long fixedStepIndex() const;
 
 private:
-    friend std::shared_ptr<SceneLoadOperation> Scenes::LoadAsync(std::string_view);
-    friend Scene Scenes::CreateEmpty(std::string);
-    friend Scene Scenes::LoadNow(std::string_view);
-    friend Scene Scenes::active();
-    friend bool Scenes::SetActive(Scene);
-    friend size_t Scenes::loadedCount();
-    friend Scene Scenes::GetLoadedAt(size_t);
-    friend Scene Scenes::GetByName(std::string_view);
-    friend Scene Scenes::kept();
-    friend void Destroy(SceneObject*);
-    friend void Destroy(Component*);
-    friend void KeepAcrossScenes(SceneObject*);
-
-    World();
-    ~World();
-
-    std::vector<std::unique_ptr<SceneData>> _scenes;
-    int _activeScene = 0;
-    int _keptScene = 0;
-    int _nextSceneHandle = 1;
-    std::vector<Component*> _behaviours;
-    bool _behavioursDirty = false;
-    std::vector<ObjectId> _firstFrameQueue;
-    std::vector<ObjectId> _destroyQueue;
-    std::vector<std::unique_ptr<RoutineEntry>> _routines;
-    uint64_t _nextRoutineId = 1;
-    bool _routinesDirty = false;
-    long _fixedStepIndex = 0;
-    std::vector<std::unique_ptr<System>> _systems;
-    int _nextSystemId = 1;
-    int _buildDepth = 0;
-    bool _quit = false;
-    std::shared_ptr<SceneLoadOperation> _pendingLoad;
-    std::vector<std::shared_ptr<SceneLoadOperation>> _supersededLoads;
+    World() = default;
 };
 
 }  // namespace Engine

@@ -9,6 +9,7 @@
 #include "engine/ui/PointerEvents.h"
 #include "framework/core/MonoCached.h"
 #include "game/CharacterConfig.h"
+#include "game/Mode.h"
 
 // One sound's button in the tray. Pressed, it starts a drag of a copy of
 // itself on the next frame (or, when locked, offers a rewarded ad that
@@ -29,7 +30,9 @@ public:
 
     // Shows `config`'s picture, kind colour and lock in the default look.
     // `config` must be one of CharacterManager's records (kept by identity).
+    // Without a mode, the conductor's current one decides the icon.
     void Init(const CharacterConfig* config);
+    void Init(const CharacterConfig* config, Mode mode);
     // Lock marker by the lock; background on and colour icon when `show`,
     // background off and grey icon otherwise.
     void SetUI(bool show);

@@ -11,14 +11,14 @@
 #include "framework/core/MonoCached.h"
 #include "game/CharacterConfig.h"
 #include "game/CharacterType.h"
+#include "game/PerformerPanel.h"
 #include "skeleton/SkeletonUiView.h"
 #include "tween/Handle.h"
 
-class GroupButton;
-
 // One performer on the stage: empty (default skin, silent) until a sound is
 // dropped on it; then it wears the sound's skin and, driven by the conductor's
-// beat, starts one clip of the sound per beat after the sound's delay.
+// beat, starts one clip of the sound per beat after the sound's delay. It keeps
+// its own mute and solo flags; its panel and the conductor ask it for them.
 class Character : public Korvel::Framework::MonoCached {
     ENGINE_COMPONENT(Character)
 
@@ -51,11 +51,14 @@ public:
     // The same from the current moment's sample.
     void AudioPlay();
 
-    Engine::Handle<GroupButton> groupButton() const { return _groupButton; }
+    Engine::Handle<PerformerPanel> groupButton() const { return _groupButton; }
     bool isEquip() const { return _isEquip; }
     bool isSelected() const { return _isSelected; }
     bool isMute() const { return _isMute; }
     void SetIsMute(bool isMute) { _isMute = isMute; }
+    // Solo is on for this performer (its panel's headphone button).
+    bool isHeadphone() const { return _isHeadphone; }
+    void SetIsHeadphone(bool isHeadphone) { _isHeadphone = isHeadphone; }
     const CharacterConfig* config() const { return _config; }
     // Read-outs for tests and tools.
     bool isWaitingBeat() const { return _isWaitingBeat; }
@@ -84,7 +87,7 @@ private:
 
     // Authored with the scene.
     Engine::Handle<Skeleton::SkeletonUiView> _skeletonGraphic;
-    Engine::Handle<GroupButton> _groupButton;
+    Engine::Handle<PerformerPanel> _groupButton;
     Engine::Color _colorDefault = Engine::Color::White();
     Engine::Color _colorSelect = Engine::Color::White();
     Engine::Color _colorMute = Engine::Color::White();
@@ -95,6 +98,7 @@ private:
     bool _isSelected = false;
     bool _isWaitingBeat = false;
     bool _isMute = false;
+    bool _isHeadphone = false;
     int _indexClip = 0;
     float _yOrigin = 0;
     const CharacterConfig* _config = nullptr;

@@ -17,17 +17,17 @@
 #include "game/GameEvents.h"
 #include "game/HeardTimeline.h"
 #include "game/Mode.h"
+#include "game/Stage.h"
 #include "game/State.h"
 #include "skeleton/SkeletonUiView.h"
 #include "tween/Handle.h"
 
-class Character;
-
 // The stage's one conductor: mode and state, the performers, the global beat
 // clock that keeps them in step, the eight-step bar, the speakers and lights
 // that react to sound, and the two selections of a drag in progress. Lives in
-// the game scene only (not kept across scene changes).
-class GameManager : public Korvel::Framework::MonoSingleton<GameManager> {
+// the game scene only (not kept across scene changes). The stage its
+// performers ask (Stage).
+class GameManager : public Korvel::Framework::MonoSingleton<GameManager>, public Stage {
     ENGINE_COMPONENT(GameManager)
 
 public:
@@ -38,7 +38,7 @@ public:
     // not positive: a zero beat would restart every clip on every frame.
     static constexpr float FALLBACK_TIME_BEAT = 2.0f;
 
-    Mode mode() const { return _mode; }
+    Mode mode() const override { return _mode; }
     void SetMode(Mode mode) { _mode = mode; }
     State state() const { return _state; }
     void SetState(State state) { _state = state; }
@@ -49,7 +49,7 @@ public:
     const CharacterConfig* itemSelected() const { return _itemSelected; }
     void SetItemSelected(const CharacterConfig* config) { _itemSelected = config; }
     // Every performer of the stage, in stage order.
-    const std::vector<Engine::Handle<Character>>& characters() const { return _characters; }
+    const std::vector<Engine::Handle<Character>>& characters() const override { return _characters; }
     void SetCharacters(std::vector<Engine::Handle<Character>> characters) { _characters = std::move(characters); }
 
     void StaticBus_StartGame(EventStartGame* e);
@@ -61,13 +61,13 @@ public:
     void RestartBeat();
     // A performer took, lost or muted its sound on the current moment's sample:
     // the picture shows the change once the player hears that sample.
-    void NoteSoundChange();
-    // Mutes or unmutes every performer holding a sound; clears the solo flag of
-    // every panel but `character`'s.
-    void MuteAll(bool isMute, Character* character);
-    // Whether some performer's panel has solo on; the first such performer.
-    bool IsHeadPhone() const;
-    Character* IsCharacterHeadPhone() const;
+    void NoteSoundChange() override;
+    // Mutes or unmutes every performer holding a sound; ends the solo of
+    // every performer but `character`.
+    void MuteAll(bool isMute, Character* character) override;
+    // Whether some performer with a panel has solo on; the first such performer.
+    bool IsHeadPhone() const override;
+    Character* IsCharacterHeadPhone() const override;
     // OnHover(false) on every performer, in stage order.
     void CharacterNoHover();
     Character* GetCharacter(const Character* c) const;

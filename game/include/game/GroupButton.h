@@ -7,30 +7,31 @@
 #include "engine/Subscription.h"
 #include "engine/Transform.h"
 #include "engine/ui/Button.h"
-#include "framework/core/MonoCached.h"
 #include "game/GameEvents.h"
+#include "game/PerformerPanel.h"
 
 class Character;
 
 // A performer's small panel: sound (mute), headphone (solo) and close. Shown
-// while its performer holds a sound. Mute is the performer's flag; solo is
-// kept here and carried out by the conductor muting everyone else.
-class GroupButton : public Korvel::Framework::MonoCached {
+// while its performer holds a sound. Mute and solo are the performer's flags,
+// read through it; solo is carried out by the conductor muting everyone else.
+class GroupButton : public PerformerPanel {
     ENGINE_COMPONENT(GroupButton)
 
 public:
     // Shows or hides the panel, remembers `character` (none when hiding) and
     // moves the panel under the conductor's panel container.
-    void Show(bool show, Character* character);
-    void SetUISound();
-    void SetUIHeadphone();
+    void Show(bool show, Character* character) override;
+    void SetUISound() override;
+    void SetUIHeadphone() override;
     void BtnSound_Onclick();
     void BtnHeadphone_Onclick();
     void BtnClose_Onclick();
     void StaticBus_GroupButton(EventShowGroupButton* e);
 
-    bool isHeadphone() const { return _isHeadphone; }
-    void SetIsHeadphone(bool isHeadphone) { _isHeadphone = isHeadphone; }
+    // Solo of the performer the panel is shown for; false while hidden.
+    bool isHeadphone() const;
+    void SetIsHeadphone(bool isHeadphone);
     Engine::Handle<Character> character() const { return _character; }
     // The panel's three buttons (the keyboard presses them as a tap would).
     Engine::Button* soundButton() const { return _soundBtn.get(); }
@@ -52,7 +53,6 @@ private:
     Engine::Color _colorHighlightHeadphone = Engine::Color::White();
 
     Engine::Handle<Character> _character;
-    bool _isHeadphone = false;
     Engine::Subscription _onShowGroupButton;
     // The buttons may outlive the panel; these end with it.
     Engine::Subscription _soundClick, _headphoneClick, _closeClick;

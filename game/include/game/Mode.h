@@ -3,23 +3,12 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/FieldVisitor.h"
+#include "engine/NamedEnum.h"
 
-// The game's modes; each has its own sound list in CharacterManager.
-enum class Mode : int32_t {
-    None = 0,
-    Normal = 1,
-    Horror = 2,
-    Vesko = 3,
-};
-
-// Content files name modes as these.
-inline constexpr Engine::EnumName<Mode> MODE_NAMES[] = {
-    {"None", Mode::None},
-    {"Normal", Mode::Normal},
-    {"Horror", Mode::Horror},
-    {"Vesko", Mode::Vesko},
-};
+// The game's modes; each has its own sound list in CharacterManager. Content
+// files name modes as these.
+#define MODE_VALUES(X) X(None, 0) X(Normal, 1) X(Horror, 2) X(Vesko, 3)
+ENGINE_NAMED_ENUM(Mode, int32_t, MODE_NAMES, MODE_VALUES)
 
 // The text the log service receives for a mode. A value outside the
 // enumeration comes out as its number, so a bad value still shows in the log.

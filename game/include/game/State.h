@@ -2,17 +2,8 @@
 
 #include <cstdint>
 
-#include "engine/FieldVisitor.h"
+#include "engine/NamedEnum.h"
 
 // The conductor's state.
-enum class State : int32_t {
-    None = 0,
-    Home = 1,
-    Gameplay = 2,
-};
-
-inline constexpr Engine::EnumName<State> STATE_NAMES[] = {
-    {"None", State::None},
-    {"Home", State::Home},
-    {"Gameplay", State::Gameplay},
-};
+#define STATE_VALUES(X) X(None, 0) X(Home, 1) X(Gameplay, 2)
+ENGINE_NAMED_ENUM(State, int32_t, STATE_NAMES, STATE_VALUES)

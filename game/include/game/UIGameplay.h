@@ -13,12 +13,11 @@
 #include "game/ButtonCharacter.h"
 #include "game/GameEvents.h"
 #include "game/HandTut.h"
+#include "game/Mode.h"
 #include "tween/Handle.h"
 
 // The gameplay screen: the tray with one button per sound of the mode, the
-// reset and back buttons and the tutorial hand. Shown only during play. It
-// must hear EventStartGame after the conductor, whose mode it reads, so the
-// scene creates the conductor first.
+// reset and back buttons and the tutorial hand. Shown only during play.
 class UIGameplay : public Korvel::Framework::MonoCached {
     ENGINE_COMPONENT(UIGameplay)
 
@@ -30,8 +29,11 @@ public:
     // The conductor's performer the hand points at.
     static constexpr size_t TUT_TARGET_INDEX = 4;
 
-    // Rebuilds the tray from the current mode's sound list.
+    // Rebuilds the tray from the conductor's current mode's sound list.
     void InitButtonCharacter();
+    // The same for `mode`: the start of play names its mode, which the
+    // conductor may not have stored yet.
+    void InitButtonCharacter(Mode mode);
 
     void StaticBus_StartGame(EventStartGame* e);
     void StaticBus_CheckSelectUI(EventCheckSelectUI* e);

@@ -10,15 +10,13 @@
 #include <variant>
 #include <vector>
 
+#include "engine/MainThreadQueue.h"
+
 namespace Platform {
 
 namespace Detail {
 // Runs `job` on the stand-ins' worker thread, in posting order. Safe from any thread.
 void PostToWorker(std::function<void()> job);
-// Runs `job` on the main thread at the start of a later frame. Safe from any
-// thread; the frame hook is installed by the stand-ins' main-thread entry points.
-void PostToMainThread(std::function<void()> job);
-void EnsureMainThreadPump();
 }  // namespace Detail
 
 // Blocks until the worker thread has nothing left to do (tests and tools).
@@ -27,8 +25,6 @@ void WaitForBackgroundWork();
 // running and ends, queued worker and main-thread work is dropped, and later
 // worker posts are dropped too, so no stand-in runs while the rest shuts down.
 void StopBackgroundWork();
-// Drops main-thread work that is still queued (tests).
-void DiscardMainThreadWorkForTests();
 
 enum class TaskStatus { Running, Succeeded, Faulted };
 
@@ -86,7 +82,7 @@ private:
     }
     static void Dispatch(Task task, std::function<void(const Task&)> fn, bool mainThread) {
         auto job = [task, fn = std::move(fn)] { fn(task); };
-        if (mainThread) Detail::PostToMainThread(std::move(job));
+        if (mainThread) Engine::MainThreadQueue::Post(std::move(job));
         else Detail::PostToWorker(std::move(job));
     }
 

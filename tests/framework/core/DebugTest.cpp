@@ -19,6 +19,8 @@
 #include "framework/core/KDebug.h"
 #include "framework/core/KGizmos.h"
 
+#include "CleanWorldTest.h"
+
 using namespace Korvel::Framework;
 using Engine::Color;
 using Engine::DebugDraw;
@@ -44,13 +46,10 @@ void ExpectNear(Vec3 actual, Vec3 expected, const std::string& what = {}) {
     EXPECT_NEAR(actual.z, expected.z, 1e-4) << what;
 }
 
-class DebugTest : public ::testing::Test {
+class DebugTest : public CleanWorldTest {
 protected:
     void SetUp() override {
-        Engine::World::instance().Reset();
-        Engine::TimeControl::Reset();
-        Engine::TimeControl::UseVirtualClock(true, 1 / 60.f);
-        Engine::Log::SetFileEnabled(false);
+        CleanWorldTest::SetUp();
         DebugDraw::Clear();
         _sink = Engine::Log::AddSink([this](LogLevel level, std::string_view text) {
             logged.emplace_back(level, std::string(text));
@@ -59,8 +58,7 @@ protected:
     void TearDown() override {
         Engine::Log::RemoveSink(_sink);
         DebugDraw::Clear();
-        Engine::World::instance().Reset();
-        Engine::Log::SetFileEnabled(true);
+        CleanWorldTest::TearDown();
     }
 
     // The lines recorded so far, as (start, end) pairs.

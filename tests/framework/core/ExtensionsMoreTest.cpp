@@ -27,6 +27,8 @@
 #include "framework/core/Rigidbody2DExtensions.h"
 #include "framework/core/SpriteExtensions.h"
 
+#include "CleanWorldTest.h"
+
 using namespace Korvel::Framework;
 using Engine::Bounds;
 using Engine::ForceMode2D;
@@ -58,18 +60,14 @@ std::unique_ptr<Texture> BlankTexture(int width, int height) {
     return Texture::FromRgba(width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4, 255));
 }
 
-class SceneFixture : public ::testing::Test {
+class SceneFixture : public CleanWorldTest {
 protected:
     void SetUp() override {
-        Engine::World::instance().Reset();
-        Engine::TimeControl::Reset();
-        Engine::TimeControl::UseVirtualClock(true, 1 / 60.f);
-        Engine::Log::SetFileEnabled(false);
+        CleanWorldTest::SetUp();
         Engine::Scenes::CreateEmpty("ExtensionsMore");
     }
     void TearDown() override {
-        Engine::World::instance().Reset();
-        Engine::Log::SetFileEnabled(true);
+        CleanWorldTest::TearDown();
     }
 };
 

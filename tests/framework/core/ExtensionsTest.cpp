@@ -37,6 +37,8 @@
 #include "framework/core/Vector2IntExtensions.h"
 #include "framework/core/Vector3Extensions.h"
 
+#include "CleanWorldTest.h"
+
 using namespace Korvel::Framework;
 using Engine::Quat;
 using Engine::SceneObject;
@@ -74,18 +76,14 @@ private:
 
 class Marker : public Engine::Component {};
 
-class SceneFixture : public ::testing::Test {
+class SceneFixture : public CleanWorldTest {
 protected:
     void SetUp() override {
-        Engine::World::instance().Reset();
-        Engine::TimeControl::Reset();
-        Engine::TimeControl::UseVirtualClock(true, 1 / 60.f);
-        Engine::Log::SetFileEnabled(false);
+        CleanWorldTest::SetUp();
         Engine::Scenes::CreateEmpty("Extensions");
     }
     void TearDown() override {
-        Engine::World::instance().Reset();
-        Engine::Log::SetFileEnabled(true);
+        CleanWorldTest::TearDown();
     }
 
     // A parent with children named `names`, each recording its hooks to `log`.

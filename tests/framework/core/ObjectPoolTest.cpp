@@ -28,6 +28,8 @@
 #include "framework/core/PoolStackProxy.h"
 #include "framework/core/PrefabPool.h"
 
+#include "CleanWorldTest.h"
+
 using namespace Korvel::Framework;
 
 namespace {
@@ -415,13 +417,10 @@ protected:
     void OnDisabled() override { ++disabledCount; }
 };
 
-class ScenePoolTest : public ::testing::Test {
+class ScenePoolTest : public CleanWorldTest {
 protected:
     void SetUp() override {
-        Engine::World::instance().Reset();
-        Engine::TimeControl::Reset();
-        Engine::TimeControl::UseVirtualClock(true, 1 / 60.f);
-        Engine::Log::SetFileEnabled(false);
+        CleanWorldTest::SetUp();
         Engine::RegisterBuiltInComponents();
         Engine::ComponentRegistry::Register<Probe>();
         _oldRoot = Engine::Content::root();
@@ -431,9 +430,8 @@ protected:
         ASSERT_NE(probeTemplate, nullptr);
     }
     void TearDown() override {
-        Engine::World::instance().Reset();
+        CleanWorldTest::TearDown();
         Engine::Content::SetRoot(_oldRoot);
-        Engine::Log::SetFileEnabled(true);
     }
 
     Engine::Scene scene;

@@ -24,6 +24,8 @@
 #include "framework/core/GameObjectExtensions.h"
 #include "framework/core/RectTransformExtensions.h"
 
+#include "CleanWorldTest.h"
+
 using namespace Korvel::Framework;
 using Engine::Rect;
 using Engine::RectTransform;
@@ -50,13 +52,10 @@ namespace {
 // parent rectangle pivoted on its top-left corner, so that the parent's own
 // rectangle does not start at its origin. On the screen the parent spans
 // x 760 … 1160 and y 440 … 640.
-class UiRectFixture : public ::testing::Test {
+class UiRectFixture : public CleanWorldTest {
 protected:
     void SetUp() override {
-        Engine::World::instance().Reset();
-        Engine::TimeControl::Reset();
-        Engine::TimeControl::UseVirtualClock(true, 1 / 60.f);
-        Engine::Log::SetFileEnabled(false);
+        CleanWorldTest::SetUp();
         Engine::RegisterUiComponents();
         Engine::Scenes::CreateEmpty("RectTransforms");
         _screen = {Engine::Screen::width(), Engine::Screen::height()};
@@ -72,10 +71,9 @@ protected:
         Engine::Canvas::UpdateLayouts();
     }
     void TearDown() override {
-        Engine::World::instance().Reset();
+        CleanWorldTest::TearDown();
         Engine::Resources::UnloadAll();
         Engine::Screen::SetSize(_screen.first, _screen.second);
-        Engine::Log::SetFileEnabled(true);
     }
 
     static RectTransform* Add(const char* name, RectTransform* under) {

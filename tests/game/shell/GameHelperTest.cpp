@@ -21,6 +21,8 @@
 #include "sdk/RemoteConfig.h"
 #include "sdk/SdkComponents.h"
 
+#include "CleanWorldTest.h"
+
 namespace {
 
 using Game::GameHelper;
@@ -65,13 +67,10 @@ LogValue ValueOf(const KeyValues& values, const std::string& key) {
 }
 
 // A started SDK whose logs are recorded, with an ad provider that may show at once.
-class GameHelperTest : public ::testing::Test {
+class GameHelperTest : public CleanWorldTest {
 protected:
     void SetUp() override {
-        Engine::World::instance().Reset();
-        Engine::TimeControl::Reset();
-        Engine::TimeControl::UseVirtualClock(true, 1 / 60.f);
-        Engine::Log::SetFileEnabled(false);
+        CleanWorldTest::SetUp();
         Korvel::RegisterSdkComponents();
         _oldRoot = Engine::Content::root();
         Engine::Content::SetRoot(std::filesystem::path(TEST_CONTENT_DIR) / "gamehelper");
@@ -97,9 +96,8 @@ protected:
         Korvel::KorvelSdk::ResetForTests();
         Korvel::KorvelAdsSdk::ResetForTests();
         Korvel::KorvelConfig::ResetForTests();
-        Engine::World::instance().Reset();
         Engine::Content::SetRoot(_oldRoot);
-        Engine::Log::SetFileEnabled(true);
+        CleanWorldTest::TearDown();
     }
 
     std::function<void(bool)> Recorder() {

@@ -33,7 +33,7 @@
 #include "platform/Analytics.h"
 #include "platform/Task.h"
 #include "sdk/FirebaseManager.h"
-#include "sdk/MainThread.h"
+#include "engine/MainThreadQueue.h"
 #include "sdk/RemoteConfig.h"
 #include "tween/Tween.h"
 
@@ -124,7 +124,7 @@ protected:
         Engine::TimeControl::Reset();
         Engine::TimeControl::UseVirtualClock(true, FRAME);
         ResetStatics();
-        Korvel::MainThread::Install();
+        Engine::MainThreadQueue::Install();
     }
 
     void TearDown() override {

@@ -3,47 +3,21 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/FieldVisitor.h"
+#include "engine/NamedEnum.h"
 
 namespace Game {
 
 // Where in the game an interstitial is asked for.
-enum class InterstitialPlacement : int32_t {
-    Unset = 0,
-    Home_Button_Normal = 1,
-    Home_Button_Horror = 2,
-    Home_Button_Setting = 3,
-    Gameplay_Button_Back = 100,
-    Gameplay_Button_Item = 101,
-};
-
-inline constexpr Engine::EnumName<InterstitialPlacement> INTERSTITIAL_PLACEMENT_NAMES[] = {
-    {"Unset", InterstitialPlacement::Unset},
-    {"Home_Button_Normal", InterstitialPlacement::Home_Button_Normal},
-    {"Home_Button_Horror", InterstitialPlacement::Home_Button_Horror},
-    {"Home_Button_Setting", InterstitialPlacement::Home_Button_Setting},
-    {"Gameplay_Button_Back", InterstitialPlacement::Gameplay_Button_Back},
-    {"Gameplay_Button_Item", InterstitialPlacement::Gameplay_Button_Item},
-};
+#define INTERSTITIAL_PLACEMENT_VALUES(X)                                                    \
+    X(Unset, 0) X(Home_Button_Normal, 1) X(Home_Button_Horror, 2) X(Home_Button_Setting, 3) \
+    X(Gameplay_Button_Back, 100) X(Gameplay_Button_Item, 101)
+ENGINE_NAMED_ENUM(InterstitialPlacement, int32_t, INTERSTITIAL_PLACEMENT_NAMES, INTERSTITIAL_PLACEMENT_VALUES)
 
 // Where in the game a rewarded ad is asked for.
-enum class RewardPlacement : int32_t {
-    Unset = 0,
-    Home_Button_Reward = 1,
-    Home_Shop_Button_Gold = 2,
-    Gameplay_Button_Revive = 200,
-    EndGame_Button_Spin = 300,
-    EndGame_Button_ReawardLose = 301,
-};
-
-inline constexpr Engine::EnumName<RewardPlacement> REWARD_PLACEMENT_NAMES[] = {
-    {"Unset", RewardPlacement::Unset},
-    {"Home_Button_Reward", RewardPlacement::Home_Button_Reward},
-    {"Home_Shop_Button_Gold", RewardPlacement::Home_Shop_Button_Gold},
-    {"Gameplay_Button_Revive", RewardPlacement::Gameplay_Button_Revive},
-    {"EndGame_Button_Spin", RewardPlacement::EndGame_Button_Spin},
-    {"EndGame_Button_ReawardLose", RewardPlacement::EndGame_Button_ReawardLose},
-};
+#define REWARD_PLACEMENT_VALUES(X)                                                               \
+    X(Unset, 0) X(Home_Button_Reward, 1) X(Home_Shop_Button_Gold, 2) X(Gameplay_Button_Revive, 200) \
+    X(EndGame_Button_Spin, 300) X(EndGame_Button_ReawardLose, 301)
+ENGINE_NAMED_ENUM(RewardPlacement, int32_t, REWARD_PLACEMENT_NAMES, REWARD_PLACEMENT_VALUES)
 
 // The placement's name as written ("Gameplay_Button_Item"); a value outside
 // the enumeration comes out as its number, so it still shows in the ad logs.
