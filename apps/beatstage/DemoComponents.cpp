@@ -89,14 +89,11 @@ void ClickCounter::BindFields(FieldVisitor& v) {
 // rule the button follows for its own pointer events.
 void ClickCounter::OnEnabled() {
     auto* button = sceneObject()->GetComponent<Button>();
-    if (button) button->onClick.Add(Listener<>::Bind(this, &ClickCounter::Clicked));
+    if (button) _click = button->onClick.Listen(this, &ClickCounter::Clicked);
     else Log::Warning("click counter on '" + sceneObject()->name() + "': no button on the object");
 }
 
-void ClickCounter::OnDisabled() {
-    if (auto* button = sceneObject()->GetComponent<Button>())
-        button->onClick.Remove(Listener<>::Bind(this, &ClickCounter::Clicked));
-}
+void ClickCounter::OnDisabled() { _click.Reset(); }
 
 void ClickCounter::Clicked() {
     ++_count;

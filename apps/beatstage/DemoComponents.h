@@ -12,6 +12,7 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/ObjectTemplate.h"
 #include "engine/SceneObject.h"
+#include "engine/Subscription.h"
 #include "engine/ui/RichText.h"
 
 namespace Demo {
@@ -101,6 +102,7 @@ protected:
 private:
     void Clicked();
     int _count = 0;
+    Engine::Subscription _click;
 };
 
 void RegisterComponents();

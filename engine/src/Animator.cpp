@@ -136,7 +136,6 @@ const std::string& Animator::currentState() const {
 }
 
 void Animator::OnFrame() {
-    Component::OnFrame();
     // The clip lives in the controller asset; once that is gone or swapped
     // the pointer must not be followed.
     if (!_playing || !_clip || !_clipOwner || _clipOwner != controller) {

@@ -5,7 +5,6 @@
 #include "tween/TransformTweens.h"
 
 void AnimHand::OnFirstFrame() {
-    MonoCached::OnFirstFrame();
     Engine::Transform* own = transformCached();
     if (own->childCount() == 0) return;  // nothing to move
     Engine::Transform* hand = own->GetChild(0);
@@ -15,7 +14,6 @@ void AnimHand::OnFirstFrame() {
 }
 
 void AnimHand::OnDestroying() {
-    MonoCached::OnDestroying();
     // The endless bob would otherwise go on moving a hand nobody animates.
     _bob.Kill();
 }

@@ -35,7 +35,6 @@ double ButtonRecord::secondsRecorded() const {
 }
 
 void ButtonRecord::OnFirstFrame() {
-    UIButtonBase::OnFirstFrame();
     ShowIndicator(false);
     // Recordings a killed game left behind, before a new one can start. No
     // recording runs now: there is one record button, and its last one ended
@@ -86,7 +85,6 @@ void ButtonRecord::StopRecording(bool tell) {
 }
 
 void ButtonRecord::OnFrame() {
-    UIButtonBase::OnFrame();
     if (!isRecording()) return;
     ReportOverruns();
     if (_recorder.reachedLimit()) {
@@ -116,17 +114,14 @@ void ButtonRecord::ShowIndicator(bool shown) {
 // Leaving the stage hides it, which disables this button: the recording ends
 // with the stage. A stage on its way out has no screen left for a toast.
 void ButtonRecord::OnDisabled() {
-    UIButtonBase::OnDisabled();
     StopRecording(!sceneObject()->isDestroyPending() && !Engine::Application::isQuitting());
 }
 
 void ButtonRecord::OnAppQuit() {
-    UIButtonBase::OnAppQuit();
     StopRecording(false);
 }
 
 void ButtonRecord::OnDestroying() {
-    UIButtonBase::OnDestroying();
     StopRecording(false);
 }
 

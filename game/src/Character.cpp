@@ -32,22 +32,18 @@ Mode ConductorMode() {
 }  // namespace
 
 void Character::OnCreated() {
-    MonoCached::OnCreated();
     _audioSource = sceneObject()->GetComponent<Engine::AudioSource>();
 }
 
 void Character::OnFirstFrame() {
-    MonoCached::OnFirstFrame();
     if (_skeletonGraphic) _yOrigin = _skeletonGraphic->transform()->localPosition().y;
 }
 
 void Character::OnFrame() {
-    MonoCached::OnFrame();
     if (_danceSample) DanceWhenHeard(*_danceSample);
 }
 
 void Character::OnDestroying() {
-    MonoCached::OnDestroying();
     _twDelay.Kill();
     _twDip.Kill();
     _twBody.Kill();

@@ -6,20 +6,10 @@
 
 namespace Game {
 
-void DataSharingPopup::OnCreated() {
-    UIPopupBehaviour::OnCreated();
-    if (_btnYes) _btnYes->onClick.Add(Engine::Listener<>::Bind(this, &DataSharingPopup::BtnYes_Onclick));
-    if (_btnNo) _btnNo->onClick.Add(Engine::Listener<>::Bind(this, &DataSharingPopup::BtnNo_Onclick));
-    _wired = true;
-    onShow().AddListener(Engine::Listener<>::Bind(this, &DataSharingPopup::CloseIfAnswered));
-}
-
-void DataSharingPopup::OnDestroying() {
-    UIPopupBehaviour::OnDestroying();
-    if (!_wired) return;
-    if (_btnYes) _btnYes->onClick.Remove(Engine::Listener<>::Bind(this, &DataSharingPopup::BtnYes_Onclick));
-    if (_btnNo) _btnNo->onClick.Remove(Engine::Listener<>::Bind(this, &DataSharingPopup::BtnNo_Onclick));
-    _wired = false;
+void DataSharingPopup::OnPopupCreated() {
+    if (_btnYes) _yesClick = _btnYes->onClick.Listen(this, &DataSharingPopup::BtnYes_Onclick);
+    if (_btnNo) _noClick = _btnNo->onClick.Listen(this, &DataSharingPopup::BtnNo_Onclick);
+    _onShown = onShow().Listen(Engine::Listener<>::Bind(this, &DataSharingPopup::CloseIfAnswered));
 }
 
 void DataSharingPopup::BtnYes_Onclick() { Answer(true); }
@@ -43,7 +33,6 @@ void DataSharingPopup::BindFields(Engine::FieldVisitor& v) {
 }
 
 void DataSharingQuestion::OnFirstFrame() {
-    MonoCached::OnFirstFrame();
     if (!Korvel::KorvelSdk::isInitialized) return;
     if (Korvel::KorvelSdk::dataSharing() != Korvel::SharingChoice::Undecided) return;
     if (!_popup) {

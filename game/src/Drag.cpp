@@ -12,17 +12,14 @@
 using Korvel::Framework::StaticBus;
 
 void Drag::OnCreated() {
-    MonoCached::OnCreated();
     s_instance = this;
 }
 
 void Drag::OnDestroying() {
-    MonoCached::OnDestroying();
     if (s_instance == this) s_instance.Reset();
 }
 
 void Drag::OnFrame() {
-    MonoCached::OnFrame();
     if (!isDrag) return;
     if (Engine::Input::PointerHeld(0)) {
         SetPosition(Engine::Input::PointerPosition());

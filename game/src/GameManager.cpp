@@ -45,8 +45,7 @@ void SetShown(Engine::Component* component, bool shown) {
 }
 }  // namespace
 
-void GameManager::OnCreated() {
-    MonoSingleton::OnCreated();
+void GameManager::OnSingletonCreated() {
     // A second conductor has already asked for its own destruction; it must not
     // answer the events meanwhile.
     if (sceneObject()->isDestroyPending()) return;
@@ -54,28 +53,19 @@ void GameManager::OnCreated() {
     Engine::Time::SetTargetFrameRate(TARGET_FRAME_RATE);
     // The drag follows a single pointer.
     Engine::Input::SetMultiTouchEnabled(false);
-    StaticBus<EventStartGame>::Subscribe(
-        StaticBus<EventStartGame>::Handler::Bind(this, &GameManager::StaticBus_StartGame));
-    StaticBus<EventEquipCharacter>::Subscribe(
-        StaticBus<EventEquipCharacter>::Handler::Bind(this, &GameManager::StaticBus_EquipCharacter));
-    StaticBus<EventBack>::Subscribe(StaticBus<EventBack>::Handler::Bind(this, &GameManager::StaticBus_Back));
+    _onStartGame = StaticBus<EventStartGame>::Listen(this, &GameManager::StaticBus_StartGame);
+    _onEquipCharacter = StaticBus<EventEquipCharacter>::Listen(this, &GameManager::StaticBus_EquipCharacter);
+    _onBack = StaticBus<EventBack>::Listen(this, &GameManager::StaticBus_Back);
 }
 
 void GameManager::OnFirstFrame() {
-    MonoSingleton::OnFirstFrame();
     _state = State::Home;
 }
 
-void GameManager::OnDestroying() {
-    MonoSingleton::OnDestroying();
+void GameManager::OnSingletonDestroying() {
     Stage::ClearCurrent(this);
     _twFlicker.Kill();
     _twFade.Kill();
-    StaticBus<EventStartGame>::Unsubscribe(
-        StaticBus<EventStartGame>::Handler::Bind(this, &GameManager::StaticBus_StartGame));
-    StaticBus<EventEquipCharacter>::Unsubscribe(
-        StaticBus<EventEquipCharacter>::Handler::Bind(this, &GameManager::StaticBus_EquipCharacter));
-    StaticBus<EventBack>::Unsubscribe(StaticBus<EventBack>::Handler::Bind(this, &GameManager::StaticBus_Back));
 }
 
 void GameManager::StaticBus_StartGame(EventStartGame* e) {
@@ -180,7 +170,6 @@ void GameManager::RestartBeat(int64_t sample) {
 }
 
 void GameManager::OnFrame() {
-    MonoSingleton::OnFrame();
     if (_state == State::Gameplay) {
         // The output's sample clock follows real time: a paused game (time
         // scale 0) keeps the beat going. A beat is due from the frame whose

@@ -18,38 +18,19 @@ Engine::Image* IconOf(const Engine::Handle<Engine::Button>& button) {
 }  // namespace
 
 void GroupButton::OnCreated() {
-    PerformerPanel::OnCreated();
-    StaticBus<EventShowGroupButton>::Subscribe(
-        StaticBus<EventShowGroupButton>::Handler::Bind(this, &GroupButton::StaticBus_GroupButton));
+    _onShowGroupButton = StaticBus<EventShowGroupButton>::Listen(this, &GroupButton::StaticBus_GroupButton);
 }
 
 void GroupButton::OnFirstFrame() {
-    PerformerPanel::OnFirstFrame();
     // Authored inside its performer; a panel already moved out by an early Show
     // has been told its performer there.
     if (!_character) _character = sceneObject()->GetComponentInParent<Character>();
-    if (_soundBtn) _soundBtn->onClick.Add(Engine::Listener<>::Bind(this, &GroupButton::BtnSound_Onclick));
-    if (_headphoneBtn) _headphoneBtn->onClick.Add(Engine::Listener<>::Bind(this, &GroupButton::BtnHeadphone_Onclick));
-    if (_closeBtn) _closeBtn->onClick.Add(Engine::Listener<>::Bind(this, &GroupButton::BtnClose_Onclick));
-    _listening = true;
-}
-
-void GroupButton::OnDestroying() {
-    PerformerPanel::OnDestroying();
-    StaticBus<EventShowGroupButton>::Unsubscribe(
-        StaticBus<EventShowGroupButton>::Handler::Bind(this, &GroupButton::StaticBus_GroupButton));
-    // The buttons may outlive the panel; a click must not reach a destroyed one.
-    if (_listening) {
-        if (_soundBtn) _soundBtn->onClick.Remove(Engine::Listener<>::Bind(this, &GroupButton::BtnSound_Onclick));
-        if (_headphoneBtn)
-            _headphoneBtn->onClick.Remove(Engine::Listener<>::Bind(this, &GroupButton::BtnHeadphone_Onclick));
-        if (_closeBtn) _closeBtn->onClick.Remove(Engine::Listener<>::Bind(this, &GroupButton::BtnClose_Onclick));
-        _listening = false;
-    }
+    if (_soundBtn) _soundClick = _soundBtn->onClick.Listen(this, &GroupButton::BtnSound_Onclick);
+    if (_headphoneBtn) _headphoneClick = _headphoneBtn->onClick.Listen(this, &GroupButton::BtnHeadphone_Onclick);
+    if (_closeBtn) _closeClick = _closeBtn->onClick.Listen(this, &GroupButton::BtnClose_Onclick);
 }
 
 void GroupButton::OnFrame() {
-    PerformerPanel::OnFrame();
     if (_character) SetUISound();
     SetUIHeadphone();
 }

@@ -26,7 +26,6 @@ void HandTut::Show(const Engine::Handle<Engine::Sprite>& sprite, Engine::Vec2 po
 }
 
 void HandTut::OnCreated() {
-    MonoCached::OnCreated();
     // The hand starts its loop right over the first tray button: were its
     // pictures hit by the pointer, the press it asks for would never reach
     // the button.
@@ -36,7 +35,6 @@ void HandTut::OnCreated() {
 }
 
 void HandTut::OnDestroying() {
-    MonoCached::OnDestroying();
     // The endless loop would otherwise outlive the hand.
     _twMove.Kill();
 }

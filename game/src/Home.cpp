@@ -15,32 +15,19 @@ constexpr float BANNER_RETRY_SECONDS = 1;
 }
 
 void Home::OnCreated() {
-    MonoCached::OnCreated();
-    StaticBus<EventBack>::Subscribe(StaticBus<EventBack>::Handler::Bind(this, &Home::StaticBus_Back));
+    _onBack = StaticBus<EventBack>::Listen(this, &Home::StaticBus_Back);
 }
 
 void Home::OnFirstFrame() {
-    MonoCached::OnFirstFrame();
-    if (_tunloBtn) _tunloBtn->onClick.Add(Engine::Listener<>::Bind(this, &Home::BtnTunlo_Onclick));
-    if (_monsterBtn) _monsterBtn->onClick.Add(Engine::Listener<>::Bind(this, &Home::BtnMonster_Onclick));
-    if (_veskoBtn) _veskoBtn->onClick.Add(Engine::Listener<>::Bind(this, &Home::BtnVesko_Onclick));
-    _listening = true;
+    if (_tunloBtn) _tunloClick = _tunloBtn->onClick.Listen(this, &Home::BtnTunlo_Onclick);
+    if (_monsterBtn) _monsterClick = _monsterBtn->onClick.Listen(this, &Home::BtnMonster_Onclick);
+    if (_veskoBtn) _veskoClick = _veskoBtn->onClick.Listen(this, &Home::BtnVesko_Onclick);
     SetRootVisible(true);
     ShowAds();
 }
 
 void Home::OnDestroying() {
-    MonoCached::OnDestroying();
     if (_twShowBanner) _twShowBanner.Kill();
-    StaticBus<EventBack>::Unsubscribe(StaticBus<EventBack>::Handler::Bind(this, &Home::StaticBus_Back));
-    // Buttons may outlive the screen (another owner, or a later destruction
-    // order); a click must not reach a destroyed screen.
-    if (_listening) {
-        if (_tunloBtn) _tunloBtn->onClick.Remove(Engine::Listener<>::Bind(this, &Home::BtnTunlo_Onclick));
-        if (_monsterBtn) _monsterBtn->onClick.Remove(Engine::Listener<>::Bind(this, &Home::BtnMonster_Onclick));
-        if (_veskoBtn) _veskoBtn->onClick.Remove(Engine::Listener<>::Bind(this, &Home::BtnVesko_Onclick));
-        _listening = false;
-    }
 }
 
 void Home::BtnTunlo_Onclick() { StartGame(Mode::Normal); }

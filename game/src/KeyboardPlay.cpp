@@ -47,7 +47,6 @@ void ShowRing(Engine::RectTransform* ring, bool shown) {
 // --- Stage ---
 
 void KeyboardPlay::OnEnabled() {
-    MonoCached::OnEnabled();
     _focus = 0;
     _ringShown = false;
     _enabledFrame = Engine::Time::frameCount();
@@ -65,7 +64,6 @@ ButtonCharacter* KeyboardPlay::Focused() const {
 }
 
 void KeyboardPlay::OnFrame() {
-    MonoCached::OnFrame();
     UIGameplay* gameplay = _gameplay.get();
     if (!gameplay) return;
     const auto& buttons = gameplay->buttonCharacters();
@@ -165,14 +163,12 @@ void KeyboardPlay::BindFields(Engine::FieldVisitor& v) {
 // --- Home ---
 
 void KeyboardHome::OnEnabled() {
-    MonoCached::OnEnabled();
     _ringShown = false;
     _enabledFrame = Engine::Time::frameCount();
     ShowRing(_ring.get(), false);
 }
 
 void KeyboardHome::OnFrame() {
-    MonoCached::OnFrame();
     if (Engine::Time::frameCount() == _enabledFrame) return;
     const Engine::Button* buttons[] = {_btnNormal.get(), _btnHorror.get(), _btnVesko.get()};
     const Engine::RectTransform* probe = RectOf(buttons[_focus]);

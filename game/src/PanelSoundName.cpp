@@ -6,7 +6,6 @@
 #include "game/GroupButton.h"
 
 void PanelSoundName::OnFrame() {
-    MonoCached::OnFrame();
     const GroupButton* panel = sceneObject()->GetComponent<GroupButton>();
     const Character* character = panel ? panel->character().get() : nullptr;
     const CharacterConfig* config = character ? character->config() : nullptr;

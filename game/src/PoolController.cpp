@@ -18,8 +18,7 @@ void HideAll(PoolObject& pool) {
 
 }  // namespace
 
-void PoolController::OnCreated() {
-    MonoSingleton::OnCreated();
+void PoolController::OnSingletonCreated() {
     for (size_t i = 0; i < _poolObjects.size(); ++i) {
         PoolObject& pool = _poolObjects[i];
         try {

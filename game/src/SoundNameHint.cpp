@@ -56,7 +56,6 @@ void SoundNameHint::OnPointerUp(const Engine::PointerEventData&) {
 }
 
 void SoundNameHint::OnFrame() {
-    MonoCached::OnFrame();
     if (!_holding) return;
     Engine::ScreenPoint at;
     if (!FingerAt(_finger, at)) {
@@ -75,7 +74,6 @@ void SoundNameHint::OnFrame() {
 }
 
 void SoundNameHint::OnDisabled() {
-    MonoCached::OnDisabled();
     _hovered = _holding = false;
     HideName();
 }

@@ -27,12 +27,10 @@ bool SoundNameLabel::isShown() const {
 }
 
 void SoundNameLabel::OnEnabled() {
-    MonoCached::OnEnabled();
     s_current = this;
 }
 
 void SoundNameLabel::OnDisabled() {
-    MonoCached::OnDisabled();
     Hide(_owner);
     if (s_current.get() == this) s_current.Reset();
 }

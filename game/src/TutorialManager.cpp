@@ -7,13 +7,11 @@
 #include "tween/Ease.h"
 #include "tween/TransformTweens.h"
 
-void TutorialManager::OnCreated() {
-    MonoSingleton::OnCreated();
+void TutorialManager::OnSingletonCreated() {
     if (Engine::SceneObject* frame = _tutorial.get()) frame->SetActive(false);
 }
 
-void TutorialManager::OnDestroying() {
-    MonoSingleton::OnDestroying();
+void TutorialManager::OnSingletonDestroying() {
     // The endless pulse would otherwise outlive the marker's owner.
     _twScale.Kill();
 }

@@ -18,27 +18,20 @@
 using Korvel::Framework::StaticBus;
 
 void UIGameplay::OnCreated() {
-    MonoCached::OnCreated();
-    StaticBus<EventStartGame>::Subscribe(
-        StaticBus<EventStartGame>::Handler::Bind(this, &UIGameplay::StaticBus_StartGame));
-    StaticBus<EventCheckSelectUI>::Subscribe(
-        StaticBus<EventCheckSelectUI>::Handler::Bind(this, &UIGameplay::StaticBus_CheckSelectUI));
-    StaticBus<EventHideTut>::Subscribe(StaticBus<EventHideTut>::Handler::Bind(this, &UIGameplay::StaticBus_HideTut));
-    StaticBus<EventEquipCharacter>::Subscribe(
-        StaticBus<EventEquipCharacter>::Handler::Bind(this, &UIGameplay::StaticBus_EquipCharacter));
+    _onStartGame = StaticBus<EventStartGame>::Listen(this, &UIGameplay::StaticBus_StartGame);
+    _onCheckSelectUI = StaticBus<EventCheckSelectUI>::Listen(this, &UIGameplay::StaticBus_CheckSelectUI);
+    _onHideTut = StaticBus<EventHideTut>::Listen(this, &UIGameplay::StaticBus_HideTut);
+    _onEquipCharacter = StaticBus<EventEquipCharacter>::Listen(this, &UIGameplay::StaticBus_EquipCharacter);
 }
 
 void UIGameplay::OnFirstFrame() {
-    MonoCached::OnFirstFrame();
     SetRootVisible(false);
-    if (_btnReset) _btnReset->onClick.Add(Engine::Listener<>::Bind(this, &UIGameplay::BtnReset_Onclick));
-    if (_btnBack) _btnBack->onClick.Add(Engine::Listener<>::Bind(this, &UIGameplay::BtnBack_Onclick));
-    _listening = true;
+    if (_btnReset) _resetClick = _btnReset->onClick.Listen(this, &UIGameplay::BtnReset_Onclick);
+    if (_btnBack) _backClick = _btnBack->onClick.Listen(this, &UIGameplay::BtnBack_Onclick);
     if (HandTut* hand = _handTut.get()) hand->sceneObject()->SetActive(!Game::DataTutorial::tutDragItem().value());
 }
 
 void UIGameplay::OnFrame() {
-    MonoCached::OnFrame();
     // A full-screen ad takes the phone's screen and sound; the stage goes
     // quiet under it and comes back where it was once the ad is gone. The
     // sources' own mute is used, so the volumes that mute and solo set stay
@@ -54,24 +47,6 @@ void UIGameplay::SetStageSilenced(bool silenced) {
     for (const Engine::Handle<Character>& handle : conductor->characters())
         if (Character* character = handle.get())
             if (Engine::AudioSource* source = character->audioSource().get()) source->SetMute(silenced);
-}
-
-void UIGameplay::OnDestroying() {
-    MonoCached::OnDestroying();
-    StaticBus<EventStartGame>::Unsubscribe(
-        StaticBus<EventStartGame>::Handler::Bind(this, &UIGameplay::StaticBus_StartGame));
-    StaticBus<EventCheckSelectUI>::Unsubscribe(
-        StaticBus<EventCheckSelectUI>::Handler::Bind(this, &UIGameplay::StaticBus_CheckSelectUI));
-    StaticBus<EventHideTut>::Unsubscribe(
-        StaticBus<EventHideTut>::Handler::Bind(this, &UIGameplay::StaticBus_HideTut));
-    StaticBus<EventEquipCharacter>::Unsubscribe(
-        StaticBus<EventEquipCharacter>::Handler::Bind(this, &UIGameplay::StaticBus_EquipCharacter));
-    // The buttons may outlive the screen; a click must not reach it then.
-    if (_listening) {
-        if (_btnReset) _btnReset->onClick.Remove(Engine::Listener<>::Bind(this, &UIGameplay::BtnReset_Onclick));
-        if (_btnBack) _btnBack->onClick.Remove(Engine::Listener<>::Bind(this, &UIGameplay::BtnBack_Onclick));
-        _listening = false;
-    }
 }
 
 void UIGameplay::StaticBus_StartGame(EventStartGame* e) {

@@ -30,7 +30,6 @@ void AdjustLogger::BindFields(Engine::FieldVisitor& v) {
 }
 
 void AdjustLogger::OnCreated() {
-    Component::OnCreated();
     Instance = this;
 }
 

@@ -56,12 +56,14 @@ void RunThen(const std::vector<Engine::Listener<Args...>>& stored, After after, 
 AdsMax::AdsMax() : AdsMax(UnitsFromConfig()) {}
 
 AdsMax::AdsMax(AdUnits units) : _units(std::move(units)) {
-    AdNetwork::eventInitialised().Add(Engine::Listener<>::Bind(this, &AdsMax::MaxSdk_OnSdkInitializedEvent));
+    _subscriptions.push_back(AdNetwork::eventInitialised().Listen(this, &AdsMax::MaxSdk_OnSdkInitializedEvent));
     AdNetwork::Initialise();
 }
 
 AdsMax::~AdsMax() {
-    Detach();
+    // Nothing may reach a half-destroyed adapter; the members would end the
+    // subscriptions only after the tweens below.
+    _subscriptions.clear();
     _tweenInterstitial.Kill();
     _tweenRewardedVideo.Kill();
 }
@@ -81,46 +83,12 @@ void AdsMax::MaxSdk_OnSdkInitializedEvent() {
     InitializeAppOpen();
     InitializeMRec();
     Revenue revenue = Revenue::Bind(this, &AdsMax::MaxSDK_OnAdRevenuePaidEvent);
-    AdNetwork::interstitialEvents().eventRevenuePaid.Add(revenue);
-    AdNetwork::rewardedEvents().eventRevenuePaid.Add(revenue);
-    AdNetwork::bannerEvents().eventRevenuePaid.Add(revenue);
-    AdNetwork::appOpenEvents().eventRevenuePaid.Add(revenue);
-    AdNetwork::mrecEvents().eventRevenuePaid.Add(revenue);
-    AdNetwork::rewardedInterstitialEvents().eventRevenuePaid.Add(revenue);
-}
-
-// Every handler this adapter may have attached; removing one that is not
-// there does nothing.
-void AdsMax::Detach() {
-    AdNetwork::eventInitialised().Remove(Engine::Listener<>::Bind(this, &AdsMax::MaxSdk_OnSdkInitializedEvent));
-    auto& i = AdNetwork::interstitialEvents();
-    i.eventLoaded.Remove(Info::Bind(this, &AdsMax::Interstitial_OnAdLoaded));
-    i.eventLoadFailed.Remove(Failure::Bind(this, &AdsMax::Interstitial_OnAdLoadFailed));
-    i.eventDisplayFailed.Remove(DisplayFailure::Bind(this, &AdsMax::Interstitial_OnAdDisplayFailed));
-    i.eventHidden.Remove(Info::Bind(this, &AdsMax::Interstitial_OnAdHidden));
-    auto& r = AdNetwork::rewardedEvents();
-    r.eventLoaded.Remove(Info::Bind(this, &AdsMax::Rewarded_OnAdLoaded));
-    r.eventLoadFailed.Remove(Failure::Bind(this, &AdsMax::Rewarded_OnAdLoadFailed));
-    r.eventDisplayFailed.Remove(DisplayFailure::Bind(this, &AdsMax::Rewarded_OnAdDisplayFailed));
-    r.eventDisplayed.Remove(Info::Bind(this, &AdsMax::Rewarded_OnAdDisplayed));
-    r.eventClicked.Remove(Info::Bind(this, &AdsMax::Rewarded_OnAdClicked));
-    r.eventHidden.Remove(Info::Bind(this, &AdsMax::Rewarded_OnAdHidden));
-    r.eventReceivedReward.Remove(RewardListener::Bind(this, &AdsMax::Rewarded_OnAdReceivedReward));
-    auto& b = AdNetwork::bannerEvents();
-    b.eventLoaded.Remove(Info::Bind(this, &AdsMax::Banner_OnAdLoaded));
-    b.eventLoadFailed.Remove(Failure::Bind(this, &AdsMax::Banner_OnAdLoadFailed));
-    b.eventClicked.Remove(Info::Bind(this, &AdsMax::Banner_OnAdClicked));
-    auto& m = AdNetwork::mrecEvents();
-    m.eventLoaded.Remove(Info::Bind(this, &AdsMax::MRec_OnAdLoadedEvent));
-    m.eventLoadFailed.Remove(Failure::Bind(this, &AdsMax::MRec_OnAdLoadFailedEvent));
-    auto& a = AdNetwork::appOpenEvents();
-    a.eventLoaded.Remove(Info::Bind(this, &AdsMax::AppOpen_OnAdLoadedEvent));
-    a.eventHidden.Remove(Info::Bind(this, &AdsMax::AppOpen_OnAdHiddenEvent));
-    a.eventDisplayFailed.Remove(DisplayFailure::Bind(this, &AdsMax::AppOpen_OnAdDisplayFailedEvent));
-    Revenue revenue = Revenue::Bind(this, &AdsMax::MaxSDK_OnAdRevenuePaidEvent);
-    for (auto* e : {&i, &r, &a, &AdNetwork::rewardedInterstitialEvents()}) e->eventRevenuePaid.Remove(revenue);
-    b.eventRevenuePaid.Remove(revenue);
-    m.eventRevenuePaid.Remove(revenue);
+    _subscriptions.push_back(AdNetwork::interstitialEvents().eventRevenuePaid.Listen(revenue));
+    _subscriptions.push_back(AdNetwork::rewardedEvents().eventRevenuePaid.Listen(revenue));
+    _subscriptions.push_back(AdNetwork::bannerEvents().eventRevenuePaid.Listen(revenue));
+    _subscriptions.push_back(AdNetwork::appOpenEvents().eventRevenuePaid.Listen(revenue));
+    _subscriptions.push_back(AdNetwork::mrecEvents().eventRevenuePaid.Listen(revenue));
+    _subscriptions.push_back(AdNetwork::rewardedInterstitialEvents().eventRevenuePaid.Listen(revenue));
 }
 
 void AdsMax::ScheduleRetry(Tween::Handle& tween, int attempt, void (AdsMax::*load)()) {
@@ -134,10 +102,10 @@ void AdsMax::ScheduleRetry(Tween::Handle& tween, int attempt, void (AdsMax::*loa
 void AdsMax::InitializeInterstitial() {
     if (_units.interstitial.empty()) return;
     auto& e = AdNetwork::interstitialEvents();
-    e.eventLoaded.Add(Info::Bind(this, &AdsMax::Interstitial_OnAdLoaded));
-    e.eventLoadFailed.Add(Failure::Bind(this, &AdsMax::Interstitial_OnAdLoadFailed));
-    e.eventDisplayFailed.Add(DisplayFailure::Bind(this, &AdsMax::Interstitial_OnAdDisplayFailed));
-    e.eventHidden.Add(Info::Bind(this, &AdsMax::Interstitial_OnAdHidden));
+    _subscriptions.push_back(e.eventLoaded.Listen(this, &AdsMax::Interstitial_OnAdLoaded));
+    _subscriptions.push_back(e.eventLoadFailed.Listen(this, &AdsMax::Interstitial_OnAdLoadFailed));
+    _subscriptions.push_back(e.eventDisplayFailed.Listen(this, &AdsMax::Interstitial_OnAdDisplayFailed));
+    _subscriptions.push_back(e.eventHidden.Listen(this, &AdsMax::Interstitial_OnAdHidden));
     LoadInterstitial();
 }
 
@@ -173,13 +141,13 @@ bool AdsMax::IsInterstitialReady() { return AdNetwork::IsInterstitialReady(_unit
 void AdsMax::InitializeRewarded() {
     if (_units.rewarded.empty()) return;
     auto& e = AdNetwork::rewardedEvents();
-    e.eventLoaded.Add(Info::Bind(this, &AdsMax::Rewarded_OnAdLoaded));
-    e.eventLoadFailed.Add(Failure::Bind(this, &AdsMax::Rewarded_OnAdLoadFailed));
-    e.eventDisplayFailed.Add(DisplayFailure::Bind(this, &AdsMax::Rewarded_OnAdDisplayFailed));
-    e.eventDisplayed.Add(Info::Bind(this, &AdsMax::Rewarded_OnAdDisplayed));
-    e.eventClicked.Add(Info::Bind(this, &AdsMax::Rewarded_OnAdClicked));
-    e.eventHidden.Add(Info::Bind(this, &AdsMax::Rewarded_OnAdHidden));
-    e.eventReceivedReward.Add(RewardListener::Bind(this, &AdsMax::Rewarded_OnAdReceivedReward));
+    _subscriptions.push_back(e.eventLoaded.Listen(this, &AdsMax::Rewarded_OnAdLoaded));
+    _subscriptions.push_back(e.eventLoadFailed.Listen(this, &AdsMax::Rewarded_OnAdLoadFailed));
+    _subscriptions.push_back(e.eventDisplayFailed.Listen(this, &AdsMax::Rewarded_OnAdDisplayFailed));
+    _subscriptions.push_back(e.eventDisplayed.Listen(this, &AdsMax::Rewarded_OnAdDisplayed));
+    _subscriptions.push_back(e.eventClicked.Listen(this, &AdsMax::Rewarded_OnAdClicked));
+    _subscriptions.push_back(e.eventHidden.Listen(this, &AdsMax::Rewarded_OnAdHidden));
+    _subscriptions.push_back(e.eventReceivedReward.Listen(this, &AdsMax::Rewarded_OnAdReceivedReward));
     LoadRewarded();
 }
 
@@ -223,9 +191,9 @@ bool AdsMax::IsRewardedReady() { return AdNetwork::IsRewardedReady(_units.reward
 void AdsMax::InitializeBanner() {
     if (_units.banner.empty()) return;
     auto& e = AdNetwork::bannerEvents();
-    e.eventLoaded.Add(Info::Bind(this, &AdsMax::Banner_OnAdLoaded));
-    e.eventLoadFailed.Add(Failure::Bind(this, &AdsMax::Banner_OnAdLoadFailed));
-    e.eventClicked.Add(Info::Bind(this, &AdsMax::Banner_OnAdClicked));
+    _subscriptions.push_back(e.eventLoaded.Listen(this, &AdsMax::Banner_OnAdLoaded));
+    _subscriptions.push_back(e.eventLoadFailed.Listen(this, &AdsMax::Banner_OnAdLoadFailed));
+    _subscriptions.push_back(e.eventClicked.Listen(this, &AdsMax::Banner_OnAdClicked));
     AdNetwork::CreateBanner(_units.banner, Platform::AdViewPosition::BottomCenter);
     AdNetwork::SetBannerBackgroundColor(_units.banner, Engine::Color{0, 0, 0, 0});
     AdNetwork::HideBanner(_units.banner);
@@ -244,8 +212,8 @@ void AdsMax::InitializeMRec() {
     if (_units.mrec.empty()) return;
     AdNetwork::CreateMRec(_units.mrec, Platform::AdViewPosition::TopCenter);
     auto& e = AdNetwork::mrecEvents();
-    e.eventLoaded.Add(Info::Bind(this, &AdsMax::MRec_OnAdLoadedEvent));
-    e.eventLoadFailed.Add(Failure::Bind(this, &AdsMax::MRec_OnAdLoadFailedEvent));
+    _subscriptions.push_back(e.eventLoaded.Listen(this, &AdsMax::MRec_OnAdLoadedEvent));
+    _subscriptions.push_back(e.eventLoadFailed.Listen(this, &AdsMax::MRec_OnAdLoadFailedEvent));
     AdNetwork::HideMRec(_units.mrec);
 }
 
@@ -272,9 +240,9 @@ bool AdsMax::IsShowingFullScreen() { return AdNetwork::isShowingFullScreen(); }
 void AdsMax::InitializeAppOpen() {
     if (_units.appOpen.empty()) return;
     auto& e = AdNetwork::appOpenEvents();
-    e.eventHidden.Add(Info::Bind(this, &AdsMax::AppOpen_OnAdHiddenEvent));
-    e.eventDisplayFailed.Add(DisplayFailure::Bind(this, &AdsMax::AppOpen_OnAdDisplayFailedEvent));
-    e.eventLoaded.Add(Info::Bind(this, &AdsMax::AppOpen_OnAdLoadedEvent));
+    _subscriptions.push_back(e.eventHidden.Listen(this, &AdsMax::AppOpen_OnAdHiddenEvent));
+    _subscriptions.push_back(e.eventDisplayFailed.Listen(this, &AdsMax::AppOpen_OnAdDisplayFailedEvent));
+    _subscriptions.push_back(e.eventLoaded.Listen(this, &AdsMax::AppOpen_OnAdLoadedEvent));
     LoadAppOpen();
 }
 

@@ -8,13 +8,11 @@
 namespace Korvel {
 
 void KorvelAppOpenManager::OnCreated() {
-    Engine::Component::OnCreated();
     INSTANCE = this;
     Engine::KeepAcrossScenes(sceneObject());
 }
 
 void KorvelAppOpenManager::OnAppPause(bool pauseStatus) {
-    Engine::Component::OnAppPause(pauseStatus);
     if (!pauseStatus) KorvelAdsSdk::ShowAppOpen(nullptr);
 }
 

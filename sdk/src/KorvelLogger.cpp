@@ -8,7 +8,6 @@
 namespace Korvel {
 
 void KorvelLogger::OnCreated() {
-    Component::OnCreated();
     Instance = this;
     if (!sceneObject()->parent()) Engine::KeepAcrossScenes(sceneObject());
     std::vector<ILogger*> found;

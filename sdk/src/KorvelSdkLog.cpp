@@ -6,7 +6,6 @@
 namespace Korvel {
 
 void KorvelSdkLog::OnCreated() {
-    Component::OnCreated();
     INSTANCE = this;
     // Only a root object can be kept; a child goes along with its root.
     if (!sceneObject()->parent()) Engine::KeepAcrossScenes(sceneObject());

@@ -5,7 +5,6 @@
 namespace Korvel {
 
 void SceneManager::OnCreated() {
-    Component::OnCreated();
     INSTANCE = this;
 }
 

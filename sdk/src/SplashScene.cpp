@@ -14,7 +14,6 @@ void SplashScene::BindFields(Engine::FieldVisitor& v) {
 }
 
 void SplashScene::OnFirstFrame() {
-    Component::OnFirstFrame();
     StartRoutine(DelayToLoading());
     GameInit();
 }
@@ -30,7 +29,6 @@ Engine::Routine SplashScene::DelayToLoading() {
 }
 
 void SplashScene::OnFrame() {
-    Component::OnFrame();
     if (!_loadingComplete || !_initComplete) return;
     _loadingComplete = false;
     _initComplete = false;

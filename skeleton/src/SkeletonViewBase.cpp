@@ -94,13 +94,11 @@ void SkeletonViewBase<Base>::BindFields(Engine::FieldVisitor& v) {
 
 template <class Base>
 void SkeletonViewBase<Base>::OnCreated() {
-    Base::OnCreated();
     Initialize(false);
 }
 
 template <class Base>
 void SkeletonViewBase<Base>::OnFrame() {
-    Base::OnFrame();
     Update(Engine::Time::deltaTime());
 }
 

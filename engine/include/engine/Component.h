@@ -13,8 +13,9 @@ class FieldVisitor;
 class World;
 
 // A piece of behaviour or data attached to a scene object. The hooks below are
-// called by the engine in the order written down in CONVENTIONS.md; a class that
-// overrides a hook of a framework base calls the base hook first.
+// called by the engine in the order written down in CONVENTIONS.md. They do
+// nothing here, so an override never calls them; a base class that does work
+// in a hook seals it (final) and offers its own hook for derived classes.
 class Component : public Object {
 public:
     ~Component() override;

@@ -23,13 +23,11 @@ AudioListener::~AudioListener() { Forget(this); }
 AudioListener* AudioListener::current() { return Enabled().empty() ? nullptr : Enabled().front(); }
 
 void AudioListener::OnEnabled() {
-    Component::OnEnabled();
     Forget(this);
     Enabled().push_back(this);
 }
 
 void AudioListener::OnDisabled() {
-    Component::OnDisabled();
     Forget(this);
 }
 

@@ -153,12 +153,10 @@ void AudioSource::BindFields(FieldVisitor& v) {
 }
 
 void AudioSource::OnEnabled() {
-    Component::OnEnabled();
     if (_playOnEnable) Play();
 }
 
 void AudioSource::OnDisabled() {
-    Component::OnDisabled();
     Stop();
 }
 

@@ -2,22 +2,11 @@
 
 namespace Korvel::Framework {
 
-namespace {
-using SceneChange = Engine::Listener<Engine::Scene, Engine::Scene>;
-}  // namespace
-
-void MonoCallback::OnCreated() {
-    MonoSingleton::OnCreated();
-    Engine::Scenes::activeSceneChanged().Add(SceneChange::Bind(this, &MonoCallback::ActiveSceneChanged));
+void MonoCallback::OnSingletonCreated() {
+    _sceneChange = Engine::Scenes::activeSceneChanged().Listen(this, &MonoCallback::ActiveSceneChanged);
 }
 
-void MonoCallback::OnDestroying() {
-    MonoSingleton::OnDestroying();
-    Engine::Scenes::activeSceneChanged().Remove(SceneChange::Bind(this, &MonoCallback::ActiveSceneChanged));
-}
-
-void MonoCallback::OnAppQuit() {
-    MonoSingleton::OnAppQuit();
+void MonoCallback::OnSingletonQuit() {
     if (!eventApplicationQuit.empty()) eventApplicationQuit.Invoke();
 }
 

@@ -7,11 +7,6 @@
 
 namespace Korvel::Framework {
 
-namespace {
-// Identity of the click listener, with the component as its owner.
-const char CLICK_KEY = 0;
-}  // namespace
-
 Engine::Button* UIButtonBase::button() {
     if (!_button) {
         Engine::SceneObject* object = gameObjectCached();
@@ -23,19 +18,15 @@ Engine::Button* UIButtonBase::button() {
 }
 
 void UIButtonBase::OnCreated() {
-    MonoCached::OnCreated();
-    Engine::Button* target = button();
-    if (!target) {
+    if (Engine::Button* target = button()) {
+        // Ends with this component, so a click after it alone was destroyed
+        // reaches nothing. The call goes through the virtual hook, so the most
+        // derived override runs.
+        _click = target->onClick.Listen(this, &UIButtonBase::Button_OnClick);
+    } else {
         Engine::Log::Warning(std::string(typeName()) + " on '" + sceneObject()->path() + "' has no button to listen to");
-        return;
     }
-    // The listener stays with the button for good. It holds this component by
-    // handle, so a click after this component alone was destroyed does nothing.
-    // The call goes through the virtual hook, so the most derived override runs.
-    Engine::Handle<UIButtonBase> self(this);
-    target->onClick.Add(Engine::Listener<>::Make(this, &CLICK_KEY, [self] {
-        if (UIButtonBase* live = self.get()) live->Button_OnClick();
-    }));
+    OnButtonCreated();
 }
 
 }  // namespace Korvel::Framework

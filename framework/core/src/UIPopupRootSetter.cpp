@@ -5,7 +5,6 @@
 namespace Korvel::Framework {
 
 void UIPopupRootSetter::OnCreated() {
-    Engine::Component::OnCreated();
     UIPopupHelper::SetPopupRoot(transform());
 }
 

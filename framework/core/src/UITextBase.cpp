@@ -10,8 +10,8 @@ Engine::RichText* UITextBase::text() {
 }
 
 void UITextBase::OnCreated() {
-    Engine::Component::OnCreated();
     _text = text();
+    OnTextCreated();
 }
 
 }  // namespace Korvel::Framework

@@ -16,19 +16,16 @@ constexpr Engine::EnumEntry ON_DISABLE_NAMES[] = {{"None", ActionOnDisable::None
 }  // namespace
 
 void AnimationSequence::OnEnabled() {
-    MonoCached::OnEnabled();
     if (_actionOnEnable & ActionOnEnable::Construct) Construct();
     if (_actionOnEnable & ActionOnEnable::Restart) Restart();
     if (_actionOnEnable & ActionOnEnable::Play) Play();
 }
 
 void AnimationSequence::OnDisabled() {
-    MonoCached::OnDisabled();
     if ((_actionOnDisable & ActionOnDisable::Kill) && _sequence) _sequence.Kill();
 }
 
 void AnimationSequence::OnDestroying() {
-    MonoCached::OnDestroying();
     _sequence.Kill();
 }
 

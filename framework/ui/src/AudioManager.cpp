@@ -15,8 +15,7 @@ KValue<float>& AudioManager::volumeSound() {
     return value;
 }
 
-void AudioManager::OnCreated() {
-    MonoSingleton<AudioManager>::OnCreated();
+void AudioManager::OnSingletonCreated() {
     // A duplicate that the base is about to destroy makes no pool of its own.
     if (hasInstance() && instance() != this) return;
     InitPool();

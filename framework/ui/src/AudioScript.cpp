@@ -15,27 +15,15 @@ Engine::AudioSource* AudioScript::audioSource() {
 }
 
 void AudioScript::OnCreated() {
-    MonoCached::OnCreated();
     if (Engine::AudioSource* source = audioSource()) source->SetRolloffMode(Engine::AudioRolloff::Linear);
     if (AudioManager* manager = AudioManager::instance())
         gameObjectCached()->SetParent(manager->gameObjectCached(), true);
-    AudioManager::volumeSound().eventValueChanged.Add(
-        Engine::Listener<float>::Bind(this, &AudioScript::VolumeSound_EventValueChanged));
-    AudioManager::volumeMusic().eventValueChanged.Add(
-        Engine::Listener<float>::Bind(this, &AudioScript::VolumeMusic_EventValueChanged));
-    _subscribed = true;
+    _onVolumeSound = AudioManager::volumeSound().eventValueChanged.Listen(this, &AudioScript::VolumeSound_EventValueChanged);
+    _onVolumeMusic = AudioManager::volumeMusic().eventValueChanged.Listen(this, &AudioScript::VolumeMusic_EventValueChanged);
 }
 
 void AudioScript::OnDestroying() {
-    MonoCached::OnDestroying();
     KillTween();
-    if (_subscribed) {
-        AudioManager::volumeSound().eventValueChanged.Remove(
-            Engine::Listener<float>::Bind(this, &AudioScript::VolumeSound_EventValueChanged));
-        AudioManager::volumeMusic().eventValueChanged.Remove(
-            Engine::Listener<float>::Bind(this, &AudioScript::VolumeMusic_EventValueChanged));
-        _subscribed = false;
-    }
 }
 
 void AudioScript::VolumeSound_EventValueChanged(float) { UpdateVolume(); }

@@ -14,7 +14,6 @@ void AutoDestructObject::BindFields(Engine::FieldVisitor& v) {
 }
 
 void AutoDestructObject::OnEnabled() {
-    MonoCached::OnEnabled();
     _tween.Kill();
     Engine::Handle<AutoDestructObject> self(this);
     _tween = Tween::DelayedCall(
@@ -27,12 +26,10 @@ void AutoDestructObject::OnEnabled() {
 }
 
 void AutoDestructObject::OnDisabled() {
-    MonoCached::OnDisabled();
     _tween.Kill();
 }
 
 void AutoDestructObject::OnDestroying() {
-    MonoCached::OnDestroying();
     _tween.Kill();
 }
 

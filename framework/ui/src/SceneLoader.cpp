@@ -97,14 +97,12 @@ void SceneLoader::FadeOutStart() {
 }
 
 void SceneLoader::OnFirstFrame() {
-    MonoCached::OnFirstFrame();
     // The helper starts the first transition in the same call that makes the
     // loader, before this hook: only an idle loader hides.
     if (state() == State::Idle) gameObjectCached()->SetActive(false);
 }
 
 void SceneLoader::OnFrame() {
-    MonoCached::OnFrame();
     if (_stateMachine) _stateMachine->Update();
 }
 
@@ -114,7 +112,6 @@ void SceneLoader::KillTween() {
 }
 
 void SceneLoader::OnDestroying() {
-    MonoCached::OnDestroying();
     KillTween();
 }
 

@@ -22,7 +22,6 @@ void SpriteRendererAnimated::BindFields(Engine::FieldVisitor& v) {
 }
 
 void SpriteRendererAnimated::OnCreated() {
-    MonoCached::OnCreated();
     _spriteRenderer = gameObjectCached()->GetComponentInChildren<Engine::SpriteRenderer>(true);
     BuildSequence();
 }
@@ -54,19 +53,16 @@ void SpriteRendererAnimated::SetFrame(int frameIndex) {
 }
 
 void SpriteRendererAnimated::OnEnabled() {
-    MonoCached::OnEnabled();
     Tween::Sequence seq = Sequence();
     seq.Restart(true);
     seq.Play();
 }
 
 void SpriteRendererAnimated::OnDisabled() {
-    MonoCached::OnDisabled();
     _sequence.Pause();
 }
 
 void SpriteRendererAnimated::OnDestroying() {
-    MonoCached::OnDestroying();
     _sequence.Kill();
 }
 

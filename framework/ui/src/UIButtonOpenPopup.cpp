@@ -24,12 +24,10 @@ void UIButtonOpenPopup::Button_OnClick() { SpawnPopup(); }
 void UIButtonOpenPopup::BindFields(Engine::FieldVisitor& v) { v.Field("_popup", _popup); }
 
 void UIBackKeyEvent::OnEnabled() {
-    Engine::Component::OnEnabled();
     _enabledFrame = Engine::Time::frameCount();
 }
 
 void UIBackKeyEvent::OnFrame() {
-    Engine::Component::OnFrame();
     if (UIPopupBehaviour::popupCount() > 0) return;
     // The press that brought this screen up (the stage's back) is not a
     // second back on it: that would ask to quit at once.

@@ -15,7 +15,6 @@ void UIGraphicScale::BindFields(Engine::FieldVisitor& v) {
 }
 
 void UIGraphicScale::OnCreated() {
-    Component::OnCreated();
     if (!_tfTarget) _tfTarget = transform();
 }
 
@@ -55,7 +54,6 @@ void UIGraphicScale::OnPointerEnter(const Engine::PointerEventData&) {
 void UIGraphicScale::OnPointerClick(const Engine::PointerEventData&) {}
 
 void UIGraphicScale::OnDisabled() {
-    Component::OnDisabled();
     _isDown = false;
     if (_tween.isActive()) {
         _tween.Rewind();
@@ -65,7 +63,6 @@ void UIGraphicScale::OnDisabled() {
 }
 
 void UIGraphicScale::OnDestroying() {
-    Component::OnDestroying();
     _tween.Kill();
 }
 

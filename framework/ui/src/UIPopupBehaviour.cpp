@@ -26,7 +26,6 @@ void UIPopupBehaviour::SetEnabled(bool enabled) {
 }
 
 void UIPopupBehaviour::OnCreated() {
-    MonoCached::OnCreated();
     _canvasGroup = sceneObject()->GetComponent<Engine::CanvasGroup>();
     if (_canvasGroup) _canvasGroup->interactable = false;
 
@@ -36,6 +35,7 @@ void UIPopupBehaviour::OnCreated() {
     _stacked = true;
 
     BuildSequence();
+    OnPopupCreated();
 }
 
 void UIPopupBehaviour::BuildSequence() {
@@ -68,9 +68,9 @@ void UIPopupBehaviour::OnOpenFinished() {
 }
 
 void UIPopupBehaviour::OnFrame() {
-    MonoCached::OnFrame();
     bool interactable = !_canvasGroup || _canvasGroup->interactable;
     if (interactable && Engine::Input::KeyWentDown(Engine::Key::Escape) && _allowClose) HandleClose();
+    OnPopupFrame();
 }
 
 void UIPopupBehaviour::Close() {
@@ -107,7 +107,6 @@ void UIPopupBehaviour::OnRewound() {
 }
 
 void UIPopupBehaviour::OnDestroying() {
-    MonoCached::OnDestroying();
     SetEnabled(false);
     if (_stacked) {
         _stacked = false;
@@ -122,6 +121,7 @@ void UIPopupBehaviour::OnDestroying() {
     }
     _sequence.Kill();
     _onClosed.Invoke();
+    OnPopupDestroying();
 }
 
 void UIPopupBehaviour::BindFields(Engine::FieldVisitor& v) {

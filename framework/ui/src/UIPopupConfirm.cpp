@@ -5,21 +5,10 @@
 
 namespace Korvel::Framework {
 
-void UIPopupConfirm::OnCreated() {
-    UIPopupBehaviour::OnCreated();
-    if (_btnNo) _btnNo->onClick.Add(Engine::Listener<>::Bind(this, &UIPopupConfirm::BtnNo_Onclick));
-    if (_btnYes) _btnYes->onClick.Add(Engine::Listener<>::Bind(this, &UIPopupConfirm::BtnYes_Onclick));
-    _wired = true;
-    onClosed().AddListener(Engine::Listener<>::Bind(this, &UIPopupConfirm::ReportConfirm));
-}
-
-void UIPopupConfirm::OnDestroying() {
-    UIPopupBehaviour::OnDestroying();
-    if (_wired) {
-        if (_btnNo) _btnNo->onClick.Remove(Engine::Listener<>::Bind(this, &UIPopupConfirm::BtnNo_Onclick));
-        if (_btnYes) _btnYes->onClick.Remove(Engine::Listener<>::Bind(this, &UIPopupConfirm::BtnYes_Onclick));
-        _wired = false;
-    }
+void UIPopupConfirm::OnPopupCreated() {
+    if (_btnNo) _noClick = _btnNo->onClick.Listen(this, &UIPopupConfirm::BtnNo_Onclick);
+    if (_btnYes) _yesClick = _btnYes->onClick.Listen(this, &UIPopupConfirm::BtnYes_Onclick);
+    _onClosedReport = onClosed().Listen(Engine::Listener<>::Bind(this, &UIPopupConfirm::ReportConfirm));
 }
 
 void UIPopupConfirm::Construct(const std::string& header, const std::string& content, std::function<void(bool)> onConfirm) {

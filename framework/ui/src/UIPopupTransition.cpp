@@ -15,7 +15,7 @@ namespace Korvel::Framework {
 // Background.
 Tween::Handle UIPopupTransitionBackground::ConstructTransition(UIPopupBehaviour& popup) {
     _popup = &popup;
-    popup.onClosed().AddListener(Engine::Listener<>::Bind(this, &UIPopupTransitionBackground::DestroyBackground));
+    _popupClosed = popup.onClosed().Listen(Engine::Listener<>::Bind(this, &UIPopupTransitionBackground::DestroyBackground));
 
     Engine::SceneObject* popupObject = popup.sceneObject();
     Engine::SceneObject* bg = Engine::SceneObject::Create("BG", popupObject->parent());
@@ -31,7 +31,7 @@ Tween::Handle UIPopupTransitionBackground::ConstructTransition(UIPopupBehaviour&
     image->color = {_color.r, _color.g, _color.b, 0};
     auto* button = bg->AddComponent<Engine::Button>();
     button->feedback = Engine::Button::Feedback::None;
-    button->onClick.Add(Engine::Listener<>::Bind(this, &UIPopupTransitionBackground::BackgroundClicked));
+    _backgroundClick = button->onClick.Listen(this, &UIPopupTransitionBackground::BackgroundClicked);
 
     return Tween::Recolor(Engine::Handle<Engine::UiGraphic>(image), _color, popup.openDuration() * _durationRatio)
         .SetEasing(Tween::Ease::Linear);

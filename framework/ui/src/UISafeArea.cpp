@@ -18,7 +18,6 @@ void UISafeArea::BindFields(Engine::FieldVisitor& v) {
 }
 
 void UISafeArea::OnCreated() {
-    Component::OnCreated();
     Panel = Engine::RectTransform::Of(sceneObject());
     if (!Panel) {
         Engine::Log::Error("Cannot apply safe area - no RectTransform found on " + sceneObject()->name());
@@ -29,7 +28,6 @@ void UISafeArea::OnCreated() {
 }
 
 void UISafeArea::OnFrame() {
-    Component::OnFrame();
     Refresh();
 }
 

@@ -4,6 +4,7 @@
 #include "engine/FieldVisitor.h"
 #include "engine/Object.h"
 #include "engine/ObjectTemplate.h"
+#include "engine/Subscription.h"
 #include "engine/ui/Button.h"
 #include "framework/core/MonoCached.h"
 #include "framework/ui/UIPopupBehaviour.h"
@@ -26,8 +27,7 @@ public:
     void BindFields(Engine::FieldVisitor& v) override;
 
 protected:
-    void OnCreated() override;
-    void OnDestroying() override;
+    void OnPopupCreated() override;
 
 private:
     void Answer(bool allowed);
@@ -38,7 +38,9 @@ private:
     Engine::Handle<Engine::Button> _btnYes;
     Engine::Handle<Engine::Button> _btnNo;
     bool _answered = false;
-    bool _wired = false;
+    // The buttons may outlive the popup; these end with it.
+    Engine::Subscription _yesClick, _noClick;
+    Engine::Subscription _onShown;
 };
 
 // Opens the question from `_popup` on the game scene's first frame when the

@@ -7,6 +7,7 @@
 #include "engine/FieldVisitor.h"
 #include "engine/Object.h"
 #include "engine/ObjectTemplate.h"
+#include "engine/Subscription.h"
 #include "engine/Transform.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Image.h"
@@ -99,10 +100,10 @@ public:
 
 protected:
     bool _dontDestroyOnLoad() const override { return false; }
-    void OnCreated() override;
+    void OnSingletonCreated() override;
     void OnFirstFrame() override;
     void OnFrame() override;
-    void OnDestroying() override;
+    void OnSingletonDestroying() override;
 
 private:
     void Init();
@@ -167,4 +168,7 @@ private:
     int64_t _heardBeat = -1;
     Tween::Handle _twFlicker;  // the endless flicker loop
     Tween::Handle _twFade;     // the newest fade to dark (one is made every silent frame)
+    Engine::Subscription _onStartGame;
+    Engine::Subscription _onEquipCharacter;
+    Engine::Subscription _onBack;
 };

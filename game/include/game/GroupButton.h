@@ -4,6 +4,7 @@
 #include "engine/FieldVisitor.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/Subscription.h"
 #include "engine/Transform.h"
 #include "engine/ui/Button.h"
 #include "game/GameEvents.h"
@@ -43,7 +44,6 @@ protected:
     void OnCreated() override;
     void OnFirstFrame() override;
     void OnFrame() override;
-    void OnDestroying() override;
 
 private:
     // Authored with the scene.
@@ -53,5 +53,7 @@ private:
     Engine::Color _colorHighlightHeadphone = Engine::Color::White();
 
     Engine::Handle<Character> _character;
-    bool _listening = false;
+    Engine::Subscription _onShowGroupButton;
+    // The buttons may outlive the panel; these end with it.
+    Engine::Subscription _soundClick, _headphoneClick, _closeClick;
 };

@@ -3,6 +3,7 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/FieldVisitor.h"
 #include "engine/Object.h"
+#include "engine/Subscription.h"
 #include "engine/Transform.h"
 #include "engine/ui/Button.h"
 #include "framework/core/MonoCached.h"
@@ -52,9 +53,12 @@ private:
     Engine::Handle<Engine::Button> _mediumRectNative;
     Engine::Handle<Engine::Button> _leaderboardNative;
     Tween::Handle _twShowBanner;
-    // Whether the click listeners are on the buttons, so destruction removes
-    // exactly what the first frame added.
-    bool _listening = false;
+    Engine::Subscription _onBack;
+    // Buttons may outlive the screen (another owner, or a later destruction
+    // order); these end with it, so a click never reaches a destroyed screen.
+    Engine::Subscription _tunloClick;
+    Engine::Subscription _monsterClick;
+    Engine::Subscription _veskoClick;
 };
 
 // Registers Home, AnimHand, Rotate and Loading with the content loader.

@@ -42,7 +42,7 @@ class PoolController : public Korvel::Framework::MonoSingleton<PoolController> {
     void BindFields(Engine::FieldVisitor& v) override;
 
 protected:
-    void OnCreated() override;
+    void OnSingletonCreated() override;
 
 private:
     PoolObject& Pool(TypeVFX typePool);

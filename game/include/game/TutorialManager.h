@@ -28,8 +28,8 @@ public:
     void BindFields(Engine::FieldVisitor& v) override;
 
 protected:
-    void OnCreated() override;
-    void OnDestroying() override;
+    void OnSingletonCreated() override;
+    void OnSingletonDestroying() override;
 
 private:
     Engine::Handle<Engine::SceneObject> _tutorial;

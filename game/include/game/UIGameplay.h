@@ -6,6 +6,7 @@
 #include "engine/FieldVisitor.h"
 #include "engine/Object.h"
 #include "engine/ObjectTemplate.h"
+#include "engine/Subscription.h"
 #include "engine/Transform.h"
 #include "engine/ui/Button.h"
 #include "framework/core/MonoCached.h"
@@ -56,7 +57,6 @@ protected:
     void OnCreated() override;
     void OnFirstFrame() override;
     void OnFrame() override;
-    void OnDestroying() override;
 
 private:
     // Aims the hand from the first tray button to above the fifth performer.
@@ -85,7 +85,11 @@ private:
     std::vector<PendingEmptyOut> _pendingEmptyOuts;
     // The performers' sources are silenced because a full-screen ad is up.
     bool _stageSilencedForAd = false;
-    // Whether the click listeners are on the buttons, so destruction removes
-    // exactly what the first frame added.
-    bool _listening = false;
+    Engine::Subscription _onStartGame;
+    Engine::Subscription _onCheckSelectUI;
+    Engine::Subscription _onHideTut;
+    Engine::Subscription _onEquipCharacter;
+    // The buttons may outlive the screen; these end with it.
+    Engine::Subscription _resetClick;
+    Engine::Subscription _backClick;
 };

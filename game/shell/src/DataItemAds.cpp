@@ -12,8 +12,7 @@ void DataItemAds::BindFields(Korvel::Framework::ObjectGraphVisitor& v) {
     v.Field("_versionLocal", _versionLocal);
 }
 
-void DataItemAds::Init() {
-    KDataBlock::Init();
+void DataItemAds::OnInit() {
     if (!_versionLocal) _versionLocal = std::make_unique<Korvel::Framework::KValue<int>>(-1);
 }
 

@@ -14,8 +14,7 @@ void DataMasterInit::BindFields(Korvel::Framework::ObjectGraphVisitor& v) {
     v.Field("_lastTimeClaimReward", _lastTimeClaimReward);
 }
 
-void DataMasterInit::Init() {
-    KDataBlock::Init();
+void DataMasterInit::OnInit() {
     // A finished load belongs to the run that did it, never to the next one.
     _loadGameDone = std::make_unique<KValue<bool>>(false);
     if (!_ratingCount) _ratingCount = std::make_unique<KValue<int>>(0);

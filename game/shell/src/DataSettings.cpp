@@ -10,8 +10,7 @@ void DataSettings::BindFields(Korvel::Framework::ObjectGraphVisitor& v) {
     v.Field("_vibration", _vibration);
 }
 
-void DataSettings::Init() {
-    KDataBlock::Init();
+void DataSettings::OnInit() {
     if (!_soundVolume) _soundVolume = std::make_unique<KValue<float>>(1.0f);
     if (!_musicVolume) _musicVolume = std::make_unique<KValue<float>>(1.0f);
     if (!_vibration) _vibration = std::make_unique<KValue<bool>>(true);

@@ -4,10 +4,9 @@ namespace Game {
 
 void DataTutorial::BindFields(Korvel::Framework::ObjectGraphVisitor& v) { v.Field("_tutDragItem", _tutDragItem); }
 
-void DataTutorial::Init() {
-    KDataBlock::Init();
+void DataTutorial::OnInit() {
     if (!_tutDragItem) _tutDragItem = std::make_unique<Korvel::Framework::KValue<bool>>(false);
-    _tutDragItem->eventValueChanged.Add(Engine::Listener<bool>::Bind(this, &DataTutorial::TutDragItemChanged));
+    _onTutDragItem = _tutDragItem->eventValueChanged.Listen(this, &DataTutorial::TutDragItemChanged);
 }
 
 // A finished tutorial is stored at once: a player who is killed or runs out

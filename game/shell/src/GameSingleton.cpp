@@ -14,13 +14,11 @@ void GameSingleton::SetIsNewVersion(std::string version) {
     if (GameSingleton* self = instance()) self->_isNewVersion = std::move(version);
 }
 
-void GameSingleton::OnCreated() {
-    MonoSingleton::OnCreated();
+void GameSingleton::OnSingletonCreated() {
     Engine::Time::SetTargetFrameRate(TARGET_FRAME_RATE);
 }
 
 void GameSingleton::OnFirstFrame() {
-    MonoSingleton::OnFirstFrame();
     _isNewVersion = Engine::Application::version();
 }
 

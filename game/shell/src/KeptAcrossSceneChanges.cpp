@@ -6,7 +6,6 @@
 namespace Game {
 
 void KeptAcrossSceneChanges::OnCreated() {
-    Component::OnCreated();
     Engine::KeepAcrossScenes(sceneObject());
 }
 

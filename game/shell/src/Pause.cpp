@@ -11,28 +11,17 @@ using Korvel::Framework::StaticBus;
 namespace Game {
 
 void Pause::OnCreated() {
-    MonoCached::OnCreated();
-    StaticBus<EventSettings>::Subscribe(StaticBus<EventSettings>::Handler::Bind(this, &Pause::StaticBus_Settings));
+    _onSettings = StaticBus<EventSettings>::Listen(this, &Pause::StaticBus_Settings);
 }
 
 void Pause::OnFirstFrame() {
-    MonoCached::OnFirstFrame();
-    if (_btnHome) _btnHome->onClick.Add(Engine::Listener<>::Bind(this, &Pause::BtnHome_Onclick));
-    if (_btnResume) _btnResume->onClick.Add(Engine::Listener<>::Bind(this, &Pause::BtnResume_Onclick));
-    if (_btnClose) _btnClose->onClick.Add(Engine::Listener<>::Bind(this, &Pause::BtnResume_Onclick));
-    _listening = true;
+    if (_btnHome) _homeClick = _btnHome->onClick.Listen(this, &Pause::BtnHome_Onclick);
+    if (_btnResume) _resumeClick = _btnResume->onClick.Listen(this, &Pause::BtnResume_Onclick);
+    if (_btnClose) _closeClick = _btnClose->onClick.Listen(this, &Pause::BtnResume_Onclick);
 }
 
 void Pause::OnDestroying() {
-    MonoCached::OnDestroying();
     _tweenShow.Kill();
-    StaticBus<EventSettings>::Unsubscribe(StaticBus<EventSettings>::Handler::Bind(this, &Pause::StaticBus_Settings));
-    if (_listening) {
-        if (_btnHome) _btnHome->onClick.Remove(Engine::Listener<>::Bind(this, &Pause::BtnHome_Onclick));
-        if (_btnResume) _btnResume->onClick.Remove(Engine::Listener<>::Bind(this, &Pause::BtnResume_Onclick));
-        if (_btnClose) _btnClose->onClick.Remove(Engine::Listener<>::Bind(this, &Pause::BtnResume_Onclick));
-        _listening = false;
-    }
     // A screen removed some other way (its opener went away, the scene
     // ended) must not leave the game frozen.
     if (_stoppedTime) Engine::Time::SetTimeScale(1);

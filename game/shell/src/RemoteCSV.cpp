@@ -12,22 +12,17 @@ namespace Game {
 using Korvel::FirebaseManager;
 
 void RemoteCSV::OnCreated() {
-    Component::OnCreated();
-    FirebaseManager::eventRemoteConfigLoaded.Add(
-        Engine::Listener<>::Bind(this, &RemoteCSV::FirebaseManager_EventRemoteConfigLoaded));
+    _onRemoteConfigLoaded =
+        FirebaseManager::eventRemoteConfigLoaded.Listen(this, &RemoteCSV::FirebaseManager_EventRemoteConfigLoaded);
 }
 
 void RemoteCSV::OnDestroying() {
-    Component::OnDestroying();
-    FirebaseManager::eventRemoteConfigLoaded.Remove(
-        Engine::Listener<>::Bind(this, &RemoteCSV::FirebaseManager_EventRemoteConfigLoaded));
     if (_tween) _tween.Kill();
     // The routine dies with the component; its transfer has no one to answer.
     if (auto request = _request.lock()) request->Abort();
 }
 
 void RemoteCSV::OnFirstFrame() {
-    Component::OnFirstFrame();
     if (_versionLocal() < _versionDefault && SaveRemoteData()) Set_versionLocal(_versionDefault);
     ClearCached();
 }

@@ -11,27 +11,17 @@ using Korvel::Framework::StaticBus;
 namespace Game {
 
 void Settings::OnCreated() {
-    MonoCached::OnCreated();
-    StaticBus<EventSettings>::Subscribe(StaticBus<EventSettings>::Handler::Bind(this, &Settings::StaticBus_Settings));
+    _onSettings = StaticBus<EventSettings>::Listen(this, &Settings::StaticBus_Settings);
 }
 
 void Settings::OnFirstFrame() {
-    MonoCached::OnFirstFrame();
     if (Engine::Transform* root = _root.get()) root->sceneObject()->SetActive(false);
-    if (_btnNofifi) _btnNofifi->onClick.Add(Engine::Listener<>::Bind(this, &Settings::BtnNotifi_Onclick));
-    if (_btnClose) _btnClose->onClick.Add(Engine::Listener<>::Bind(this, &Settings::BtnClose_Onclick));
-    _listening = true;
+    if (_btnNofifi) _notifiClick = _btnNofifi->onClick.Listen(this, &Settings::BtnNotifi_Onclick);
+    if (_btnClose) _closeClick = _btnClose->onClick.Listen(this, &Settings::BtnClose_Onclick);
 }
 
 void Settings::OnDestroying() {
-    MonoCached::OnDestroying();
     _tweenShow.Kill();
-    StaticBus<EventSettings>::Unsubscribe(StaticBus<EventSettings>::Handler::Bind(this, &Settings::StaticBus_Settings));
-    if (_listening) {
-        if (_btnNofifi) _btnNofifi->onClick.Remove(Engine::Listener<>::Bind(this, &Settings::BtnNotifi_Onclick));
-        if (_btnClose) _btnClose->onClick.Remove(Engine::Listener<>::Bind(this, &Settings::BtnClose_Onclick));
-        _listening = false;
-    }
 }
 
 void Settings::StaticBus_Settings(EventSettings*) {

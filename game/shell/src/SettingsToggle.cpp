@@ -29,22 +29,22 @@ Tween::Handle FadeTo(Engine::Image* image, float alpha, float duration) {
 
 }  // namespace
 
-void SettingsToggle::OnCreated() {
-    UIButtonBase::OnCreated();
+void SettingsToggle::OnButtonCreated() {
     _isClick = true;
     UpdateUI();
 }
 
 void SettingsToggle::OnDestroying() {
-    UIButtonBase::OnDestroying();
     KillTweens();
 }
 
 void SettingsToggle::Button_OnClick() {
-    if (!_isClick) return;
-    _isClick = false;
-    _SetIsOn(!_isOn());
-    UpdateUI();
+    if (_isClick) {
+        _isClick = false;
+        _SetIsOn(!_isOn());
+        UpdateUI();
+    }
+    OnToggleClicked();
 }
 
 void SettingsToggle::UpdateUI() {

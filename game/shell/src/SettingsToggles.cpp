@@ -9,8 +9,7 @@ namespace Game {
 
 bool SettingsToggleMusic::_isOn() const { return DataSettings::musicVolume().value() > 0; }
 void SettingsToggleMusic::_SetIsOn(bool on) { DataSettings::musicVolume().SetValue(on ? 1.0f : 0.0f); }
-void SettingsToggleMusic::Button_OnClick() {
-    SettingsToggle::Button_OnClick();
+void SettingsToggleMusic::OnToggleClicked() {
     if (SoundManager* player = SoundManager::instance())
         if (Engine::AudioSource* source = player->bgMusicSource())
             source->SetVolume(DataSettings::musicVolume().value());
@@ -18,16 +17,14 @@ void SettingsToggleMusic::Button_OnClick() {
 
 bool SettingsToggleSound::_isOn() const { return DataSettings::soundVolume().value() > 0; }
 void SettingsToggleSound::_SetIsOn(bool on) { DataSettings::soundVolume().SetValue(on ? 1.0f : 0.0f); }
-void SettingsToggleSound::Button_OnClick() {
-    SettingsToggle::Button_OnClick();
+void SettingsToggleSound::OnToggleClicked() {
     if (SoundManager* player = SoundManager::instance())
         if (Engine::AudioSource* source = player->sfxSource()) source->SetVolume(DataSettings::soundVolume().value());
 }
 
 bool SettingsToggleVibration::_isOn() const { return DataSettings::vibration().value(); }
 void SettingsToggleVibration::_SetIsOn(bool on) { DataSettings::vibration().SetValue(on); }
-void SettingsToggleVibration::Button_OnClick() {
-    SettingsToggle::Button_OnClick();
+void SettingsToggleVibration::OnToggleClicked() {
     Platform::Haptics::instance().SetHapticsActive(DataSettings::vibration().value());
 }
 

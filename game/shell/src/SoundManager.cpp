@@ -16,8 +16,7 @@ Engine::AudioSource* MakeSource(Engine::SceneObject* parent, const char* name) {
 
 }  // namespace
 
-void SoundManager::OnCreated() {
-    MonoSingleton::OnCreated();
+void SoundManager::OnSingletonCreated() {
     if (!_bgMusicSource) _bgMusicSource = MakeSource(sceneObject(), "Music");
     if (!_sfxSource) _sfxSource = MakeSource(sceneObject(), "Sfx");
 }

@@ -38,12 +38,10 @@ void UIButtonSettings::Button_OnClick() {
 }
 
 void UIButtonSettings::OnDisabled() {
-    UIButtonBase::OnDisabled();
     DropScreen();
 }
 
 void UIButtonSettings::OnDestroying() {
-    UIButtonBase::OnDestroying();
     DropScreen();
 }
 

@@ -100,7 +100,6 @@ void UINotificationText::BuildSequence() {
 }
 
 void UINotificationText::OnDestroying() {
-    MonoCached::OnDestroying();
     _sequence.Kill();
 }
 

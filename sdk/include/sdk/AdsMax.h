@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Listener.h"
+#include "engine/Subscription.h"
 #include "platform/AdNetwork.h"
 #include "sdk/IAdsManager.h"
 #include "tween/Handle.h"
@@ -108,7 +109,6 @@ private:
     using RewardListener = Engine::Listener<const std::string&, const Platform::AdReward&, const Platform::AdInfo&>;
 
     void MaxSdk_OnSdkInitializedEvent();
-    void Detach();
     // Retries are scheduled on the real clock so that a paused game (time scale 0) still reloads.
     void ScheduleRetry(Tween::Handle& tween, int attempt, void (AdsMax::*load)());
     static void Log(const std::string& message);
@@ -125,6 +125,8 @@ private:
 
     AdUnits _units;
     bool _initialized = false;  // handlers attached after the SDK reported initialised
+    // Every handler this adapter attached to the mediation SDK's events.
+    std::vector<Engine::Subscription> _subscriptions;
 };
 
 }  // namespace Korvel

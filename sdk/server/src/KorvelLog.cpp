@@ -88,7 +88,6 @@ std::string KorvelLog::NewClientId() {
 // --- Lifecycle ---
 
 void KorvelLog::OnCreated() {
-    Component::OnCreated();
     s_instance = this;
     Engine::KeepAcrossScenes(sceneObject());
     platform = PLATFORM;
@@ -107,24 +106,20 @@ void KorvelLog::OnCreated() {
 }
 
 void KorvelLog::OnLateFrame() {
-    Component::OnLateFrame();
     if (_storeGrew || (_storeChanged && Engine::Time::unscaledTime() - _lastStoreSave >= STORE_SAVE_INTERVAL))
         SaveStoredCalls();
 }
 
 void KorvelLog::OnAppPause(bool paused) {
-    Component::OnAppPause(paused);
     // A paused phone app may be killed without another word.
     if (paused && _storeChanged) SaveStoredCalls();
 }
 
 void KorvelLog::OnAppQuit() {
-    Component::OnAppQuit();
     if (_storeChanged) SaveStoredCalls();
 }
 
 void KorvelLog::OnDestroying() {
-    Component::OnDestroying();
     // Requests still in flight are abandoned with the client; their calls stay stored.
     if (_storeChanged) SaveStoredCalls();
     if (s_instance == this) s_instance.Reset();

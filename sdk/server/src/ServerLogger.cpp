@@ -68,35 +68,29 @@ void ServerLogger::BindFields(Engine::FieldVisitor& visitor) {
     visitor.Field("appId", appId);
 }
 
-void ServerLogger::OnCreated() {
-    SocketConnection::OnCreated();
+void ServerLogger::OnConnectionCreated() {
     s_instance = this;
 }
 
-void ServerLogger::OnFirstFrame() {
-    SocketConnection::OnFirstFrame();
+void ServerLogger::OnConnectionFirstFrame() {
     RemotePref& pref = RemotePref::Instance();
     pref.SetLaunchCount(pref.LaunchCount() + 1);
     pref.Save();
 }
 
-void ServerLogger::OnFrame() {
-    SocketConnection::OnFrame();
+void ServerLogger::OnConnectionFrame() {
     sessionTime += Engine::Time::deltaTime();
 }
 
 void ServerLogger::OnAppFocus(bool focused) {
-    SocketConnection::OnAppFocus(focused);
     if (!focused) SendGameSession();
 }
 
 void ServerLogger::OnAppPause(bool paused) {
-    SocketConnection::OnAppPause(paused);
     if (paused) SendGameSession();
 }
 
-void ServerLogger::OnDestroying() {
-    SocketConnection::OnDestroying();
+void ServerLogger::OnConnectionDestroying() {
     if (s_instance.get() == this) s_instance = nullptr;
 }
 
@@ -111,8 +105,7 @@ void ServerLogger::DeclareSocketHandlers(SocketHandlerDeclaration& d) {
     d.On(this, &ServerLogger::ReceiveUserInfo);
 }
 
-void ServerLogger::OnServerConnect(const std::string& nsp) {
-    SocketConnection::OnServerConnect(nsp);
+void ServerLogger::OnServerConnect(const std::string&) {
     // Later sessions are announced as "reconnect", which sends the app session
     // itself; one app session per connection.
     if (_hadSession) return;
@@ -121,7 +114,6 @@ void ServerLogger::OnServerConnect(const std::string& nsp) {
 }
 
 void ServerLogger::OnReconnect() {
-    SocketConnection::OnReconnect();
     SendInitSession();
 }
 

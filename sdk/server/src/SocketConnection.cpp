@@ -31,31 +31,31 @@ void SocketConnection::BindFields(Engine::FieldVisitor& visitor) {
 }
 
 void SocketConnection::OnCreated() {
-    Component::OnCreated();
     Engine::KeepAcrossScenes(sceneObject());
+    OnConnectionCreated();
 }
 
 void SocketConnection::OnFirstFrame() {
-    Component::OnFirstFrame();
     InitConnection();
     if (autoConnect) Connect();
+    OnConnectionFirstFrame();
 }
 
 void SocketConnection::OnFrame() {
-    Component::OnFrame();
     if (socketManager) socketManager->Dispatch();
+    OnConnectionFrame();
 }
 
 void SocketConnection::OnAppQuit() {
-    Component::OnAppQuit();
     quitting = true;
+    OnConnectionQuit();
 }
 
 void SocketConnection::OnDestroying() {
-    Component::OnDestroying();
     if (quitting) Disconnect();
     // The worker must not outlive the handlers it calls into.
     socketManager.reset();
+    OnConnectionDestroying();
 }
 
 void SocketConnection::InitConnection() {
@@ -65,11 +65,23 @@ void SocketConnection::InitConnection() {
     options.query = headers;
     options.caFile = caFile;
     socketManager = std::make_unique<SocketIo::SocketManager>(options);
-    socketManager->On(ConnectionEventType::Connect, [this](const std::string& nsp) { OnServerConnect(nsp); });
-    socketManager->On(ConnectionEventType::Disconnect,
-                      [this](const std::string& reason) { OnServerDisconnect(reason); });
+    // The connection's own state changes first, then the derived client hears.
+    socketManager->On(ConnectionEventType::Connect, [this](const std::string& nsp) {
+        headers.erase("session");
+        headers["session"] = nsp;
+        if (socketManager) socketManager->SetQuery(headers);
+        isConnected = true;
+        OnServerConnect(nsp);
+    });
+    socketManager->On(ConnectionEventType::Disconnect, [this](const std::string& reason) {
+        isConnected = false;
+        OnServerDisconnect(reason);
+    });
     socketManager->On(ConnectionEventType::Error, [this](const std::string& reason) { OnError(reason); });
-    socketManager->On(SocketIo::SocketManager::RECONNECT, [this](const std::string&) { OnReconnect(); });
+    socketManager->On(SocketIo::SocketManager::RECONNECT, [this](const std::string&) {
+        isConnected = true;
+        OnReconnect();
+    });
     Register(this);
 }
 
@@ -135,17 +147,12 @@ void SocketConnection::SendUnknown(const char* typeName) {
     Engine::Log::Debug(std::string("Emit unknown event: ") + typeName);
 }
 
-void SocketConnection::OnServerConnect(const std::string& nsp) {
-    headers.erase("session");
-    headers["session"] = nsp;
-    if (socketManager) socketManager->SetQuery(headers);
-    isConnected = true;
-}
+void SocketConnection::OnServerConnect(const std::string&) {}
 
 void SocketConnection::OnError(const std::string&) {}
 
-void SocketConnection::OnServerDisconnect(const std::string&) { isConnected = false; }
+void SocketConnection::OnServerDisconnect(const std::string&) {}
 
-void SocketConnection::OnReconnect() { isConnected = true; }
+void SocketConnection::OnReconnect() {}
 
 }  // namespace Korvel

@@ -51,8 +51,7 @@ public:
     }
 
 protected:
-    void Init() override {
-        KDataBlock::Init();
+    void OnInit() override {
         if (!_volume) _volume = std::make_unique<KValue<float>>(1.0f);
         if (!_version) _version = std::make_unique<KValue<std::string>>("");
     }
@@ -77,8 +76,7 @@ public:
     void BindFields(ObjectGraphVisitor& v) { v.Field("_count", _count); }
 
 protected:
-    void Init() override {
-        KDataBlock::Init();
+    void OnInit() override {
         if (!_count) _count = std::make_unique<KValue<int>>(-1);
     }
     void OnSaved() override { s_saves.push_back(TYPE_NAME); }

@@ -41,8 +41,7 @@ class KeptService : public KF::MonoSingleton<KeptService> {
     ENGINE_COMPONENT(Korvel.Framework.Tests.KeptService)
 
 protected:
-    void OnCreated() override {
-        MonoSingleton::OnCreated();
+    void OnSingletonCreated() override {
         ++g_createdPastBase;  // runs for a rejected duplicate too
     }
 };

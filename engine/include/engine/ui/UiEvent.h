@@ -36,6 +36,7 @@ public:
     void Invoke();
     void AddListener(const Listener<>& listener) { _listeners.Add(listener); }
     void RemoveListener(const Listener<>& listener) { _listeners.Remove(listener); }
+    [[nodiscard]] Subscription Listen(const Listener<>& listener) { return _listeners.Listen(listener); }
     size_t listenerCount() const { return _calls.size() + _listeners.count(); }
 
     std::vector<AuthoredCall>& authoredCalls() { return _calls; }

@@ -22,6 +22,7 @@ public:
 
     static void Subscribe(const IReadOnlyEventBus& bus, const Handler& listener);
     static void Unsubscribe(const IReadOnlyEventBus& bus, const Handler& listener);
+    [[nodiscard]] static Engine::Subscription Listen(const IReadOnlyEventBus& bus, const Handler& listener);
     static void Dispatch(const IReadOnlyEventBus& bus, T* event);
 
     EventBusDispatcher() = delete;
@@ -29,6 +30,8 @@ public:
 private:
     using Table = std::unordered_map<uint64_t, std::unique_ptr<Engine::ListenerList<T*>>>;
     static void DoNothing(T*) {}
+    // The bus's list, made on first use with the do-nothing listener.
+    static Engine::ListenerList<T*>& Entry(const IReadOnlyEventBus& bus);
     static Table& Actions() {
         // Never destroyed: buses may post from static teardown.
         static Table* s_Actions = new Table();
@@ -45,6 +48,16 @@ public:
     void Subscribe(const Engine::Listener<T*>& listener) const { EventBusDispatcher<T>::Subscribe(*this, listener); }
     template <EventType T>
     void Unsubscribe(const Engine::Listener<T*>& listener) const { EventBusDispatcher<T>::Unsubscribe(*this, listener); }
+    // Subscribes and returns the Subscription that unsubscribes again when it
+    // is destroyed.
+    template <EventType T>
+    [[nodiscard]] Engine::Subscription Listen(const Engine::Listener<T*>& listener) const {
+        return EventBusDispatcher<T>::Listen(*this, listener);
+    }
+    template <EventType T, class Owner>
+    [[nodiscard]] Engine::Subscription Listen(Owner* owner, void (Owner::*method)(T*)) const {
+        return EventBusDispatcher<T>::Listen(*this, Engine::Listener<T*>::Bind(owner, method));
+    }
 
     // The bus's identity: unique in the process, never reused, so a bus made
     // where a destroyed one lived does not inherit its listeners.
@@ -79,14 +92,25 @@ private:
 };
 
 template <EventType T>
-void EventBusDispatcher<T>::Subscribe(const IReadOnlyEventBus& bus, const Handler& listener) {
-    if (!listener) return;
+Engine::ListenerList<T*>& EventBusDispatcher<T>::Entry(const IReadOnlyEventBus& bus) {
     auto& entry = Actions()[bus.busId()];
     if (!entry) {
         entry = std::make_unique<Engine::ListenerList<T*>>();
         entry->Add(Handler::Bind(&DoNothing));
     }
-    entry->Add(listener);
+    return *entry;
+}
+
+template <EventType T>
+void EventBusDispatcher<T>::Subscribe(const IReadOnlyEventBus& bus, const Handler& listener) {
+    if (!listener) return;
+    Entry(bus).Add(listener);
+}
+
+template <EventType T>
+Engine::Subscription EventBusDispatcher<T>::Listen(const IReadOnlyEventBus& bus, const Handler& listener) {
+    if (!listener) return {};
+    return Entry(bus).Listen(listener);
 }
 
 template <EventType T>

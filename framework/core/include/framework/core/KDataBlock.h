@@ -17,8 +17,8 @@ namespace Korvel::Framework {
 // constructor, declares `static constexpr const char* TYPE_NAME = "Game.DataSettings";`
 // and lists its stored fields in a public `void BindFields(ObjectGraphVisitor&)`.
 // Fields that may be missing from an older file are pointers (or optionals) that
-// reading leaves empty; T's Init override calls the base first and then gives
-// every empty field its default.
+// reading leaves empty; T's OnInit gives every empty field its default (it runs
+// after the base's Init step, which cannot be skipped).
 //
 // The first read of instance() loads the block (or makes a fresh one when there
 // is no readable file) and runs Init, which joins the lifecycle hub: from then
@@ -79,18 +79,21 @@ public:
 protected:
     KDataBlock() = default;
 
-    virtual void Init() {
-        // After the hub's quit hook there is no hub; the block then joins nothing.
-        if (MonoCallback* hub = MonoCallback::instance()) {
-            hub->eventApplicationPause.Add(
-                Engine::Listener<bool>::Bind(this, &KDataBlock::MonoCallback_ApplicationOnPause));
-            hub->eventApplicationQuit.Add(Engine::Listener<>::Bind(this, &KDataBlock::MonoCallback_ApplicationOnQuit));
-        }
-    }
+    // Runs after the block joined the hub, once per loaded or made block.
+    virtual void OnInit() {}
     virtual void OnSaved() {}
     virtual void OnDeleted() {}
 
 private:
+    void Init() {
+        // After the hub's quit hook there is no hub; the block then joins nothing.
+        if (MonoCallback* hub = MonoCallback::instance()) {
+            _onPause = hub->eventApplicationPause.Listen(this, &KDataBlock::MonoCallback_ApplicationOnPause);
+            _onQuit = hub->eventApplicationQuit.Listen(this, &KDataBlock::MonoCallback_ApplicationOnQuit);
+        }
+        OnInit();
+    }
+
     // Both save whatever block instance() holds by then, not necessarily this
     // one. Each block saves on its own: a file that cannot be written is
     // logged and must not keep the blocks after it from being saved.
@@ -104,6 +107,11 @@ private:
     static void Retire() {
         if (s_instance) s_retired.push_back(std::move(s_instance));
     }
+
+    // Held as long as the block object lives, which for a dropped block is the
+    // rest of the process (see Retire).
+    Engine::Subscription _onPause;
+    Engine::Subscription _onQuit;
 
     static inline std::unique_ptr<T> s_instance;
     static inline std::vector<std::unique_ptr<T>> s_retired;

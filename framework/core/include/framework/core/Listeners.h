@@ -10,5 +10,6 @@ template <class... Args>
 using Listener = Engine::Listener<Args...>;
 template <class... Args>
 using ListenerList = Engine::ListenerList<Args...>;
+using Subscription = Engine::Subscription;
 
 }  // namespace Korvel::Framework

@@ -28,9 +28,8 @@ class MonoCallback : public MonoSingleton<MonoCallback> {
     Engine::ListenerList<Engine::Scene, Engine::Scene> eventActiveSceneChanged;
 
 protected:
-    void OnCreated() override;
-    void OnDestroying() override;
-    void OnAppQuit() override;
+    void OnSingletonCreated() override;
+    void OnSingletonQuit() override;
 
     void OnFrame() override;
     void OnLateFrame() override;
@@ -40,6 +39,9 @@ protected:
 
 private:
     void ActiveSceneChanged(Engine::Scene previous, Engine::Scene next);
+
+    // Ends with the hub: a destroyed hub forwards no more scene changes.
+    Engine::Subscription _sceneChange;
 };
 
 }  // namespace Korvel::Framework

@@ -56,16 +56,42 @@ protected:
     // Keep the component across scene changes, under the "Singletons" root.
     virtual bool _dontDestroyOnLoad() const { return true; }
 
-    void OnCreated() override {
-        MonoCached::OnCreated();
+    // The base's own steps run in these sealed hooks, then the derived class's
+    // OnSingleton* hook, so a derived class cannot skip or misorder them.
+    void OnCreated() final {
+        Register();
+        OnSingletonCreated();
+    }
+    void OnDestroying() final {
+        if (s_instance == Engine::Handle<T>(static_cast<T*>(this))) s_instance.Reset();
+        s_isDestroyed = true;
+        OnSingletonDestroying();
+    }
+    void OnAppQuit() final {
+        s_instance.Reset();
+        s_isDestroyed = true;
+        s_applicationIsQuitting = true;
+        OnSingletonQuit();
+    }
+
+    // Runs after registration, also on a rejected duplicate (whose object is
+    // then already marked for destruction; sceneObject()->isDestroyPending()).
+    virtual void OnSingletonCreated() {}
+    // Runs after this component's registration was cleared.
+    virtual void OnSingletonDestroying() {}
+    // Runs after instance() has become empty for this type.
+    virtual void OnSingletonQuit() {}
+
+private:
+    void Register() {
         T* self = static_cast<T*>(this);
         // Once quitting, every new component registers without a duplicate test.
         // The lookup here never creates: the creation hook of a component that
         // the search cannot see must not spawn yet another one.
         T* existing = s_applicationIsQuitting ? nullptr : Lookup();
         if (existing && existing != self) {
-            // A duplicate. Destruction happens at the frame's end, so a derived
-            // hook's code after this base call still runs.
+            // A duplicate. Destruction happens at the frame's end, so the
+            // derived creation hook still runs.
             Engine::Destroy(sceneObject());
             return;
         }
@@ -79,20 +105,6 @@ protected:
         }
     }
 
-    void OnDestroying() override {
-        MonoCached::OnDestroying();
-        if (s_instance == Engine::Handle<T>(static_cast<T*>(this))) s_instance.Reset();
-        s_isDestroyed = true;
-    }
-
-    void OnAppQuit() override {
-        MonoCached::OnAppQuit();
-        s_instance.Reset();
-        s_isDestroyed = true;
-        s_applicationIsQuitting = true;
-    }
-
-private:
     // The registered component, or the first active one in the loaded scenes
     // (stored, found or not).
     static T* Lookup() {

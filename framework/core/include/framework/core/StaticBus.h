@@ -6,10 +6,11 @@
 
 namespace Korvel::Framework {
 
-// The one global bus of event type T. Components subscribe their handlers
-// (named StaticBus_<Event>) in their creation hook and unsubscribe them, with
-// fresh wrappers of the same owner and method, in their destruction hook.
-// Main thread only.
+// The one global bus of event type T. Components listen with their handlers
+// (named StaticBus_<Event>) in their creation hook and keep the returned
+// Subscription as a member, which ends the subscription when they go.
+// Subscribe/Unsubscribe remain for callers that pair them by hand (with fresh
+// wrappers of the same owner and method). Main thread only.
 template <EventType T>
 class StaticBus {
 public:
@@ -17,6 +18,11 @@ public:
 
     static void Subscribe(const Handler& listener) { Action().Add(listener); }
     static void Unsubscribe(const Handler& listener) { Action().Remove(listener); }
+    [[nodiscard]] static Engine::Subscription Listen(const Handler& listener) { return Action().Listen(listener); }
+    template <class Owner>
+    [[nodiscard]] static Engine::Subscription Listen(Owner* owner, void (Owner::*method)(T*)) {
+        return Action().Listen(Handler::Bind(owner, method));
+    }
     // Calls every subscriber in order; `event` may be nullptr. A subscriber's
     // exception ends the post and reaches the caller.
     static void Post(T* event) { Action().Invoke(event); }

@@ -15,7 +15,9 @@ public:
 protected:
     UITextBase() = default;
 
-    void OnCreated() override;
+    // Sealed: the text is looked up first, then the derived OnTextCreated runs.
+    void OnCreated() final;
+    virtual void OnTextCreated() {}
 
 private:
     Engine::Handle<Engine::RichText> _text;

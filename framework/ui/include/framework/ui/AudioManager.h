@@ -36,7 +36,7 @@ class AudioManager : public MonoSingleton<AudioManager> {
     int restingCount() const;
 
 protected:
-    void OnCreated() override;
+    void OnSingletonCreated() override;
 
 private:
     void InitPool();

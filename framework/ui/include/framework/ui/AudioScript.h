@@ -2,6 +2,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Object.h"
+#include "engine/Subscription.h"
 #include "engine/audio/AudioSource.h"
 #include "framework/core/MonoCached.h"
 #include "framework/ui/AudioConfig.h"
@@ -44,7 +45,7 @@ private:
     Engine::Handle<AudioConfig> _config;
     Engine::Handle<Engine::AudioSource> _audioSource;
     Tween::Handle _tween;
-    bool _subscribed = false;
+    Engine::Subscription _onVolumeSound, _onVolumeMusic;
 };
 
 }  // namespace Korvel::Framework

@@ -52,9 +52,16 @@ class UIPopupBehaviour : public MonoCached {
     void BindFields(Engine::FieldVisitor& v) override;
 
 protected:
-    void OnCreated() override;
-    void OnFrame() override;
-    void OnDestroying() override;
+    // The popup's own steps (stacking, its open/close sequence, escape to
+    // close) run in these sealed hooks; derived popups add theirs through the
+    // OnPopup* hooks, which run after them.
+    void OnCreated() final;
+    void OnFrame() final;
+    void OnDestroying() final;
+    virtual void OnPopupCreated() {}
+    virtual void OnPopupFrame() {}
+    // Runs after the popup left the stack and _onClosed was invoked.
+    virtual void OnPopupDestroying() {}
     void HandleClose();
 
     bool _confirmed = false;  // used by the confirm popup

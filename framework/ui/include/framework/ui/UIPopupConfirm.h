@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/Subscription.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RichText.h"
 #include "framework/ui/UIPopupBehaviour.h"
@@ -23,8 +24,7 @@ class UIPopupConfirm : public UIPopupBehaviour {
     void BindFields(Engine::FieldVisitor& v) override;
 
 protected:
-    void OnCreated() override;
-    void OnDestroying() override;
+    void OnPopupCreated() override;
 
 private:
     void BtnYes_Onclick();
@@ -36,7 +36,9 @@ private:
     Engine::Handle<Engine::Button> _btnYes;
     Engine::Handle<Engine::Button> _btnNo;
     std::function<void(bool)> _onConfirm;
-    bool _wired = false;
+    // The buttons may outlive the popup; these end with it.
+    Engine::Subscription _noClick, _yesClick;
+    Engine::Subscription _onClosedReport;
 };
 
 // A message with one label. Authored fields: those of UIPopupBehaviour, "_txtContent".

@@ -5,6 +5,7 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/SceneObject.h"
+#include "engine/Subscription.h"
 #include "engine/Transform.h"
 #include "engine/ui/RectTransform.h"
 #include "tween/Ease.h"
@@ -45,6 +46,9 @@ private:
 
     Engine::Handle<UIPopupBehaviour> _popup;
     Engine::Handle<Engine::SceneObject> _objBG;
+    // The background is a sibling of the popup and may outlive this component.
+    Engine::Subscription _backgroundClick;
+    Engine::Subscription _popupClosed;
 };
 
 // The popup's canvas group alpha from 0 to 1. Authored field: "_durationRatio".

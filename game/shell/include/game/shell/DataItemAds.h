@@ -26,7 +26,7 @@ public:
     void BindFields(Korvel::Framework::ObjectGraphVisitor& v);
 
 protected:
-    void Init() override;
+    void OnInit() override;
 
 private:
     std::map<std::string, ItemAdsConfigData> _datas;

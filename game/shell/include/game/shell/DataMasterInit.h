@@ -35,7 +35,7 @@ public:
     void BindFields(Korvel::Framework::ObjectGraphVisitor& v);
 
 protected:
-    void Init() override;
+    void OnInit() override;
 
 private:
     std::unique_ptr<Korvel::Framework::KValue<bool>> _loadGameDone;

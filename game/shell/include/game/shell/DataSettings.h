@@ -21,7 +21,7 @@ public:
     void BindFields(Korvel::Framework::ObjectGraphVisitor& v);
 
 protected:
-    void Init() override;
+    void OnInit() override;
 
 private:
     // Empty until Init when absent from the file.

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/Subscription.h"
 #include "framework/core/KDataBlock.h"
 #include "framework/core/KValue.h"
 #include "framework/core/ObjectGraph.h"
@@ -19,12 +20,13 @@ public:
     void BindFields(Korvel::Framework::ObjectGraphVisitor& v);
 
 protected:
-    void Init() override;
+    void OnInit() override;
 
 private:
     void TutDragItemChanged(bool done);
 
     std::unique_ptr<Korvel::Framework::KValue<bool>> _tutDragItem;
+    Engine::Subscription _onTutDragItem;
 };
 
 }  // namespace Game

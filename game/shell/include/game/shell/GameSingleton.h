@@ -20,7 +20,7 @@ public:
     static void SetIsNewVersion(std::string version);
 
 protected:
-    void OnCreated() override;
+    void OnSingletonCreated() override;
     void OnFirstFrame() override;
 
 private:

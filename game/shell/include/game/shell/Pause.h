@@ -3,6 +3,7 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/FieldVisitor.h"
 #include "engine/Object.h"
+#include "engine/Subscription.h"
 #include "engine/Transform.h"
 #include "engine/ui/Button.h"
 #include "framework/core/MonoCached.h"
@@ -51,7 +52,8 @@ private:
     Engine::Handle<Engine::Button> _homeTarget;
     // Whether this screen stopped game time and owes it back.
     bool _stoppedTime = false;
-    bool _listening = false;
+    Engine::Subscription _onSettings;
+    Engine::Subscription _homeClick, _resumeClick, _closeClick;
 };
 
 }  // namespace Game

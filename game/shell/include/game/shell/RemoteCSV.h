@@ -8,6 +8,7 @@
 #include "engine/Component.h"
 #include "engine/FieldVisitor.h"
 #include "engine/Routine.h"
+#include "engine/Subscription.h"
 #include "tween/Handle.h"
 
 namespace Engine {
@@ -78,6 +79,7 @@ private:
     bool _loading = false;
     // The download in flight, so that destruction can stop it.
     std::weak_ptr<Engine::WebRequest> _request;
+    Engine::Subscription _onRemoteConfigLoaded;
 };
 
 }  // namespace Game

@@ -3,6 +3,7 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/FieldVisitor.h"
 #include "engine/Object.h"
+#include "engine/Subscription.h"
 #include "engine/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RichText.h"
@@ -39,7 +40,8 @@ private:
     Engine::Handle<Engine::Button> _btnNofifi;
     Engine::Handle<Engine::RichText> _versionTxt;
     Tween::Handle _tweenShow;
-    bool _listening = false;
+    Engine::Subscription _onSettings;
+    Engine::Subscription _notifiClick, _closeClick;
 };
 
 }  // namespace Game

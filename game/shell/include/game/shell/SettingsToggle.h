@@ -35,9 +35,12 @@ public:
     void BindFields(Engine::FieldVisitor& v) override;
 
 protected:
-    void OnCreated() override;
+    void OnButtonCreated() override;
     void OnDestroying() override;
-    void Button_OnClick() override;
+    // Sealed: flips the state unless a slide is running, then calls
+    // OnToggleClicked, also for an ignored click.
+    void Button_OnClick() final;
+    virtual void OnToggleClicked() {}
 
     virtual bool _isOn() const { return _isOnStored; }
     virtual void _SetIsOn(bool on) { _isOnStored = on; }

@@ -17,7 +17,7 @@ class SettingsToggleMusic : public SettingsToggle {
 protected:
     bool _isOn() const override;
     void _SetIsOn(bool on) override;
-    void Button_OnClick() override;
+    void OnToggleClicked() override;
 };
 
 // Press sounds on/off; a click also sets the effect source's volume.
@@ -27,7 +27,7 @@ class SettingsToggleSound : public SettingsToggle {
 protected:
     bool _isOn() const override;
     void _SetIsOn(bool on) override;
-    void Button_OnClick() override;
+    void OnToggleClicked() override;
 };
 
 // Vibration on/off; a click also sets the haptics package's global switch.
@@ -37,7 +37,7 @@ class SettingsToggleVibration : public SettingsToggle {
 protected:
     bool _isOn() const override;
     void _SetIsOn(bool on) override;
-    void Button_OnClick() override;
+    void OnToggleClicked() override;
 };
 
 // Sharing anonymous usage data and personalised ads on/off: the player's

@@ -33,7 +33,7 @@ public:
     void BindFields(Engine::FieldVisitor& v) override;
 
 protected:
-    void OnCreated() override;
+    void OnSingletonCreated() override;
 
 private:
     Engine::Handle<Engine::AudioSource> _bgMusicSource;

@@ -49,12 +49,12 @@ public:
     static void SetDeviceIdSource(std::function<void(std::function<void(const std::string&)>)> source);
 
     void BindFields(Engine::FieldVisitor& visitor) override;
-    void OnCreated() override;
-    void OnFirstFrame() override;
-    void OnFrame() override;
+    void OnConnectionCreated() override;
+    void OnConnectionFirstFrame() override;
+    void OnConnectionFrame() override;
     void OnAppFocus(bool focused) override;
     void OnAppPause(bool paused) override;
-    void OnDestroying() override;
+    void OnConnectionDestroying() override;
     void DeclareSocketHandlers(SocketHandlerDeclaration& declaration) override;
 
     void AddGameSession(const std::vector<int32_t>& actions);

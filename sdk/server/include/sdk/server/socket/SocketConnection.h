@@ -95,11 +95,13 @@ public:
 
     void BindFields(Engine::FieldVisitor& visitor) override;
 
-    void OnCreated() override;
-    void OnFirstFrame() override;
-    void OnFrame() override;
-    void OnAppQuit() override;
-    void OnDestroying() override;
+    // The connection's own steps run in these sealed hooks; a derived client
+    // adds its own in the OnConnection* hooks, which run after them.
+    void OnCreated() final;
+    void OnFirstFrame() final;
+    void OnFrame() final;
+    void OnAppQuit() final;
+    void OnDestroying() final;
 
     void InitConnection();
     void Connect();
@@ -119,6 +121,15 @@ public:
     void DeclareSocketHandlers(SocketHandlerDeclaration&) override {}
 
 protected:
+    virtual void OnConnectionCreated() {}
+    virtual void OnConnectionFirstFrame() {}
+    virtual void OnConnectionFrame() {}
+    virtual void OnConnectionQuit() {}
+    // Runs after the worker was stopped.
+    virtual void OnConnectionDestroying() {}
+
+    // Called after the connection has noted the change (session query,
+    // isConnected); they do nothing here.
     virtual void OnServerConnect(const std::string& nsp);
     virtual void OnError(const std::string& reason);
     virtual void OnServerDisconnect(const std::string& reason);
