@@ -14,6 +14,7 @@
 
 #include "engine/Log.h"
 #include "engine/audio/AudioSystem.h"
+#include "RiffBytes.h"
 
 namespace Engine {
 
@@ -25,21 +26,7 @@ constexpr int64_t MAX_FILE_FRAMES = (0xFFFFFFFFll - MixRecorder::HEADER_BYTES) /
 constexpr size_t WRITE_CHUNK_SAMPLES = 8192;
 constexpr auto WRITER_NAP = std::chrono::milliseconds(10);
 
-void Put16(uint8_t*& p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p += 2;
-}
-void Put32(uint8_t*& p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-    p += 4;
-}
-void PutTag(uint8_t*& p, const char* tag) {
-    std::memcpy(p, tag, 4);
-    p += 4;
-}
-uint32_t Get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+using namespace RiffBytes;
 
 std::array<uint8_t, MixRecorder::HEADER_BYTES> Header(int64_t frames) {
     const auto dataBytes = static_cast<uint32_t>(frames * BYTES_PER_FRAME);

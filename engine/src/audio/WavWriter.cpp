@@ -1,4 +1,5 @@
 #include "engine/audio/WavWriter.h"
+#include "RiffBytes.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -18,19 +19,7 @@ namespace {
 // RIFF sizes are 32-bit; the data chunk must stay below 4 GiB with the header.
 constexpr uint64_t MAX_DATA_BYTES = 0xFFFFFFFFull - 64;
 
-void Put16(uint8_t*& p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p += 2;
-}
-void Put32(uint8_t*& p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-    p += 4;
-}
-void PutTag(uint8_t*& p, const char* tag) {
-    std::memcpy(p, tag, 4);
-    p += 4;
-}
+using namespace RiffBytes;
 
 // RIFF + fmt (18 bytes, IEEE float) + fact + data header.
 constexpr size_t HEADER_BYTES = 12 + 8 + 18 + 8 + 4 + 8;
