@@ -126,6 +126,14 @@ async function main() {
     await game.suspendAudio();
     check((await game.audioState()) === 'suspended', 'sound waits for the first gesture');
 
+    // A first start asks whether usage data may be shared before anything leaves the page.
+    await game.waitFor(() => game.active('Canvas/Popups/DataSharing/Yes'), 'the data-sharing question', 20000);
+    await game.frames(30);  // a popup takes no taps while it opens
+    await game.tap('Canvas/Popups/DataSharing/Yes');
+    check(await game.waitFor(async () => !(await game.active('Canvas/Popups/DataSharing/Yes')), null, 10000),
+          'the data-sharing question is answered with a tap');
+    await game.frames(10);
+
     await game.tap('Canvas/Home/Screen/Normal');
     await game.waitFor(() => game.active(`${TRAY}[2]`), 'the tray', 20000);
     await game.frames(30);
@@ -190,6 +198,7 @@ async function main() {
     await page.reload();
     await game.waitFor(() => game.active('Canvas/Home/Screen/Normal'), 'the home screen after a reload', 60000);
     await game.frames(20);
+    check(!(await game.active('Canvas/Popups/DataSharing/Yes')), 'after a reload the stored answer is not asked again');
     await game.tap('Canvas/Home/Screen/Normal');
     await game.waitFor(() => game.active(`${TRAY}[2]`), 'the tray after a reload', 20000);
     await game.frames(40);
