@@ -10,6 +10,8 @@
 #include "engine/Transform.h"
 #include "WorldCore.h"
 
+#include "engine/render/PictureDecodes.h"
+
 namespace Engine {
 
 // Pass numbers for the routine scheduler.
@@ -102,6 +104,9 @@ Scene WorldCore::SwapInScene(const std::string& name) {
         if (SceneBuilderRef()) SceneBuilderRef()(next, name);
     }
     for (SceneObject* root : next.GetRootObjects()) Awaken(root);
+    // The first frame draws everything the scene shows: have the pictures
+    // decoding on other cores while the rest of the load and start-up runs.
+    PictureDecodes::StartFor(next);
     // Unloaded scenes are forgotten only after listeners have seen them, so the
     // previous scene can still tell its name.
     struct Forget {

@@ -9,9 +9,11 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/ContentError.h"
 #include "engine/Log.h"
+#include "engine/render/PictureDecodes.h"
 
 namespace Engine {
 
@@ -140,8 +142,21 @@ const std::vector<uint8_t>& Texture::pixels() const {
     return _pixels;
 }
 
+void Texture::DecodeAhead() const {
+    if (_file.empty() || !_pixels.empty() || _ahead) return;
+    _ahead = PictureDecodes::Start(_file, _width, _height);
+}
+
 void Texture::Decode() const {
     std::vector<uint8_t> decoded;
+    if (_ahead) {
+        decoded = std::exchange(_ahead, nullptr)->Take();
+        if (!decoded.empty()) {
+            _pixels = std::move(decoded);
+            s_decodedFileBytes.fetch_add(static_cast<int64_t>(_pixels.capacity()), std::memory_order_relaxed);
+            return;
+        }
+    }
     try {
         std::unique_ptr<Texture> fresh = FromPngFile(_file, _fileName);
         if (fresh->_width != _width || fresh->_height != _height)
@@ -174,6 +189,7 @@ void Texture::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
     // A changed picture can no longer be decoded again from its file.
     if (!_file.empty()) s_decodedFileBytes.fetch_sub(static_cast<int64_t>(_pixels.capacity()), std::memory_order_relaxed);
     _file.clear();
+    _ahead.reset();
     _width = width;
     _height = height;
     _pixels = std::move(rgba);

@@ -12,6 +12,8 @@
 
 namespace Engine {
 
+class PictureDecode;
+
 // An image in memory: 8-bit RGBA, rows top to bottom. The renderer uploads it
 // on first use and keeps its copy (and a greyscale copy when a material asks
 // for one) until the texture is destroyed or its pixels change.
@@ -51,6 +53,10 @@ public:
     // Decodes them first when they are not in memory (main thread).
     const std::vector<uint8_t>& pixels() const;
     bool hasPixelsInMemory() const { return !_pixels.empty(); }
+    // Starts decoding a file picture's pixels on a worker thread when they
+    // are not in memory, so that pixels() later finds them ready (or waits
+    // only for the rest). Does nothing for generated pictures.
+    void DecodeAhead() const;
     // Lets the decoded pixels go when they can be decoded again from the
     // file; a generated or changed picture keeps them. The picture and its
     // revision stay the same.
@@ -81,6 +87,8 @@ private:
     // Where the pixels come back from; empty for generated or changed pictures.
     std::filesystem::path _file;
     std::string _fileName;
+    // A decode begun by DecodeAhead that pixels() has not taken yet.
+    mutable std::shared_ptr<PictureDecode> _ahead;
 };
 
 }  // namespace Engine

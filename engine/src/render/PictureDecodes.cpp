@@ -1,0 +1,147 @@
+#include "engine/render/PictureDecodes.h"
+
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <condition_variable>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "engine/SceneObject.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Image.h"
+
+namespace Engine {
+
+namespace {
+// One lock and one signal for every decode: there are tens of them per scene,
+// and each waits on the one it needs.
+std::mutex s_lock;
+std::condition_variable s_changed;
+}  // namespace
+
+// A few threads living for the process, started on the first decode asked for.
+class PictureDecodeWorkers {
+public:
+    static PictureDecodeWorkers& instance() {
+        static PictureDecodeWorkers workers;
+        return workers;
+    }
+
+    bool Queue(std::shared_ptr<PictureDecode> decode) {
+        std::lock_guard lock(s_lock);
+        if (!StartedLocked()) return false;
+        _queue.push_back(std::move(decode));
+        s_changed.notify_all();
+        return true;
+    }
+
+    ~PictureDecodeWorkers() {
+        {
+            std::lock_guard lock(s_lock);
+            _stopping = true;
+            _queue.clear();
+            s_changed.notify_all();
+        }
+        for (std::thread& t : _threads) t.join();
+    }
+
+private:
+    bool StartedLocked() {
+        if (_tried) return !_threads.empty();
+        _tried = true;
+        // Leave a core to the main thread, which goes on building the scene.
+        const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+        const unsigned count = std::min(4u, cores - 1);
+        try {
+            for (unsigned i = 0; i < count; ++i) _threads.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            // No threads here (a single-threaded build): pictures decode on first draw.
+            _stopping = true;
+            s_changed.notify_all();
+        }
+        return !_threads.empty() && !_stopping;
+    }
+
+    void Work() {
+        std::unique_lock lock(s_lock);
+        for (;;) {
+            s_changed.wait(lock, [&] { return _stopping || !_queue.empty(); });
+            if (_stopping) return;
+            std::shared_ptr<PictureDecode> decode = std::move(_queue.front());
+            _queue.pop_front();
+            if (decode->_state != PictureDecode::State::Queued || decode.use_count() == 1) continue;
+            decode->_state = PictureDecode::State::Running;
+            lock.unlock();
+            decode->Run();
+            lock.lock();
+            decode->_state = PictureDecode::State::Done;
+            s_changed.notify_all();
+        }
+    }
+
+    std::deque<std::shared_ptr<PictureDecode>> _queue;
+    std::vector<std::thread> _threads;
+    bool _tried = false, _stopping = false;
+};
+
+void PictureDecode::Run() {
+    // Read and decode only; a failure leaves the pixels empty and the main
+    // thread decodes again to say why (the decoder's reason is one global).
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad() || bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return;
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+    if (!data) return;
+    if (w == width && h == height) _pixels.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    stbi_image_free(data);
+}
+
+std::vector<uint8_t> PictureDecode::Take() {
+    std::unique_lock lock(s_lock);
+    if (_state == State::Queued) {
+        _state = State::Claimed;
+        return {};
+    }
+    s_changed.wait(lock, [&] { return _state == State::Done || _state == State::Claimed; });
+    _state = State::Claimed;
+    return std::move(_pixels);
+}
+
+namespace PictureDecodes {
+
+std::shared_ptr<PictureDecode> Start(const std::filesystem::path& file, int width, int height) {
+    auto decode = std::make_shared<PictureDecode>(file, width, height);
+    if (!PictureDecodeWorkers::instance().Queue(decode)) return nullptr;
+    return decode;
+}
+
+namespace {
+void StartUnder(const SceneObject& object) {
+    if (!object.activeInHierarchy()) return;
+    for (const auto& component : object.components()) {
+        if (!component->enabled()) continue;
+        const Sprite* sprite = nullptr;
+        if (auto* image = dynamic_cast<const Image*>(component.get())) sprite = image->sprite.get();
+        else if (auto* renderer = dynamic_cast<const SpriteRenderer*>(component.get())) sprite = renderer->sprite.get();
+        if (sprite && sprite->texture()) sprite->texture()->DecodeAhead();
+    }
+    for (size_t i = 0; i < object.childCount(); ++i) StartUnder(*object.GetChild(i));
+}
+}  // namespace
+
+void StartFor(Scene scene) {
+    if (!scene.isLoaded()) return;
+    for (size_t i = 0; SceneObject* root = scene.GetRoot(i); ++i) StartUnder(*root);
+}
+
+}  // namespace PictureDecodes
+}  // namespace Engine
