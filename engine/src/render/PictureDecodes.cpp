@@ -56,6 +56,9 @@ private:
     bool StartedLocked() {
         if (_tried) return !_threads.empty();
         _tried = true;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+        return false;  // a page without threads: pictures decode on first draw
+#endif
         // Leave a core to the main thread, which goes on building the scene.
         const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
         const unsigned count = std::min(4u, cores - 1);
