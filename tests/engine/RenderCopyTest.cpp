@@ -132,7 +132,9 @@ TEST_F(RenderCopyTest, PicturesLetGoWhenNotNeededLookTheSameWhenDrawnAgain) {
                 Scene::Quad(c, *sky, {12.5f, 0, 160, 90}, {0, 0, W, H});
                 Scene::Quad(c, *sky, {0, 0, 40, 30}, {0, 0, 40, 30});
             }
-            if (i == n - 1) EXPECT_TRUE(backend->ReadPixels(rgba));
+            if (i == n - 1) {
+                EXPECT_TRUE(backend->ReadPixels(rgba));
+            }
             backend->Present();
         }
         return rgba;
