@@ -12,6 +12,7 @@
 
 #include "AllocationCounter.h"
 #include "engine/audio/Mixer.h"
+#include "LoopingVoices.h"
 
 using namespace Engine;
 
@@ -22,25 +23,9 @@ void BM_MixerSecondOfAudio(benchmark::State& state) {
     constexpr uint32_t BUFFER = 512;
     // Clips of different lengths so voices wrap at different places, and
     // gain changes arriving all the time so the glides are in the measurement.
-    std::vector<std::vector<int16_t>> clips;
-    for (int v = 0; v < voices; ++v) {
-        std::vector<int16_t> clip(2 * (24000 + 1000 * v));
-        for (size_t i = 0; i < clip.size(); ++i)
-            clip[i] = static_cast<int16_t>(3277.0f * std::sin(0.01f * static_cast<float>(i) * (v + 1)));
-        clips.push_back(std::move(clip));
-    }
+    const std::vector<std::vector<int16_t>> clips = BenchVoices::LoopingClips(voices);
     auto mixer = std::make_unique<Mixer>();
-    for (int v = 0; v < voices; ++v) {
-        MixerCommand c;
-        c.kind = MixerCommand::Kind::Start;
-        c.voice = static_cast<uint16_t>(v);
-        c.generation = 1;
-        c.samples = clips[v].data();
-        c.frames = static_cast<uint32_t>(clips[v].size() / 2);
-        c.gain = 0.5f;
-        c.loop = true;
-        mixer->Submit(c);
-    }
+    BenchVoices::StartLooping(*mixer, clips);
     std::vector<float> out(BUFFER * 2);
     mixer->Render(out.data(), BUFFER);
 

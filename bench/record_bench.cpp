@@ -19,6 +19,7 @@
 #include "AllocationCounter.h"
 #include "engine/audio/MixRecorder.h"
 #include "engine/audio/Mixer.h"
+#include "LoopingVoices.h"
 
 using namespace Engine;
 
@@ -28,25 +29,9 @@ void BM_SecondOfAudioRecorded(benchmark::State& state) {
     const bool recording = state.range(0) != 0;
     constexpr int VOICES = 8;
     constexpr uint32_t BUFFER = 512;
-    std::vector<std::vector<int16_t>> clips;
-    for (int v = 0; v < VOICES; ++v) {
-        std::vector<int16_t> clip(2 * (24000 + 1000 * v));
-        for (size_t i = 0; i < clip.size(); ++i)
-            clip[i] = static_cast<int16_t>(3277.0f * std::sin(0.01f * static_cast<float>(i) * (v + 1)));
-        clips.push_back(std::move(clip));
-    }
+    const std::vector<std::vector<int16_t>> clips = BenchVoices::LoopingClips(VOICES);
     auto mixer = std::make_unique<Mixer>();
-    for (int v = 0; v < VOICES; ++v) {
-        MixerCommand c;
-        c.kind = MixerCommand::Kind::Start;
-        c.voice = static_cast<uint16_t>(v);
-        c.generation = 1;
-        c.samples = clips[v].data();
-        c.frames = static_cast<uint32_t>(clips[v].size() / 2);
-        c.gain = 0.5f;
-        c.loop = true;
-        mixer->Submit(c);
-    }
+    BenchVoices::StartLooping(*mixer, clips);
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("beatstage-record-bench-" + std::to_string(getpid()));
     MixRecorder recorder;
