@@ -25,6 +25,7 @@
 #include <random>
 #include <thread>
 
+#include "SessionFrames.h"
 #include "SocketAddress.h"
 #include "sdk/server/socket/SocketIoCodec.h"
 
@@ -150,7 +151,7 @@ public:
 
     void Send(std::string frame, uint64_t generation) override {
         asio::post(_io, [this, frame = std::move(frame), generation]() mutable {
-            if (!_namespaceConnected || generation != _generation) {
+            if (!_session.namespaceConnected || generation != _session.generation) {
                 Push({TransportEvent::Kind::Returned, {}, generation, {std::move(frame)}});
                 return;
             }
@@ -199,9 +200,9 @@ private:
             } catch (const std::exception& error) {
                 why = error.what();
             }
-            const bool wasConnected = _namespaceConnected;
+            const bool wasConnected = _session.namespaceConnected;
             EndSession(why);
-            if (_stopping || _noReconnect) break;
+            if (_stopping || _session.noReconnect) break;
             if (wasConnected) attempts = 0;
             _timer.expires_after(Backoff(attempts++));
             beast::error_code ignored;
@@ -213,7 +214,7 @@ private:
     awaitable<void> Attempt() {
         const auto endpoint = ParseAddress(_options.address);
         if (!endpoint) {
-            _noReconnect = true;
+            _session.noReconnect = true;
             throw std::invalid_argument("\"" + _options.address + "\" is not an http, https, ws or wss address");
         }
         auto executor = co_await asio::this_coro::executor;
@@ -262,43 +263,23 @@ private:
 
     // False when the session is over.
     bool HandleFrame(const std::string& text) {
-        Frame frame = DecodeFrame(text);
-        switch (frame.kind) {
-            case Frame::Kind::Invalid:
-                Push({TransportEvent::Kind::Warning, "socket: dropped a malformed frame (" + frame.error + ")"});
-                return true;
-            case Frame::Kind::Open:
+        const Frame frame = DecodeFrame(text);
+        switch (ApplySessionFrame(frame, _session, [this](TransportEvent e) { Push(std::move(e)); })) {
+            case FrameStep::Open:
                 _maxFrameBytes = std::max<size_t>(_options.maxFrameBytes, 1);
                 _connection->SetIdleTimeout(
                     std::chrono::milliseconds(frame.open.pingIntervalMs + frame.open.pingTimeoutMs));
                 Queue(EncodeConnect(), false);
                 return true;
-            case Frame::Kind::Ping:
+            case FrameStep::Ping:
                 Queue(EncodePong(frame.payload), false);
                 return true;
-            case Frame::Kind::Close:
+            case FrameStep::End:
                 return false;
-            case Frame::Kind::Connect:
-                if (frame.nsp != "/") return true;
-                _namespaceConnected = true;
-                ++_generation;
-                Push({TransportEvent::Kind::Connected, frame.nsp, _generation});
-                return true;
-            case Frame::Kind::ConnectError:
-                _noReconnect = true;
-                Push({TransportEvent::Kind::Error, "the service refused the connection: " + frame.payload});
-                return false;
-            case Frame::Kind::Disconnect:
-                // The service ended the session on purpose; coming back would be refused again.
-                _noReconnect = true;
-                return false;
-            case Frame::Kind::Event:
-                if (frame.nsp != "/") return true;
-                Push({TransportEvent::Kind::Frame, frame.eventName, _generation, {frame.arguments}});
-                return true;
-            default:
-                return true;
+            case FrameStep::Continue:
+                break;
         }
+        return true;
     }
 
     void EndSession(const std::string& why) {
@@ -309,13 +290,13 @@ private:
         _outgoing.clear();
         _writing = false;
         ++_writeSession;
-        if (_namespaceConnected) {
-            _namespaceConnected = false;
-            Push({TransportEvent::Kind::Disconnected, why, _generation});
+        if (_session.namespaceConnected) {
+            _session.namespaceConnected = false;
+            Push({TransportEvent::Kind::Disconnected, why, _session.generation});
         } else if (!_stopping) {
             Push({TransportEvent::Kind::Error, why});
         }
-        if (!unsent.empty()) Push({TransportEvent::Kind::Returned, {}, _generation, std::move(unsent)});
+        if (!unsent.empty()) Push({TransportEvent::Kind::Returned, {}, _session.generation, std::move(unsent)});
     }
 
     void Queue(std::string text, bool fromCaller) {
@@ -347,9 +328,7 @@ private:
     bool _writing = false;
     uint64_t _writeSession = 0;
     bool _stopping = false;
-    bool _noReconnect = false;
-    bool _namespaceConnected = false;
-    uint64_t _generation = 0;
+    SessionState _session;
     size_t _maxFrameBytes = 1000000;
     std::mt19937 _random;
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "../SocketAddress.h"
+#include "../SessionFrames.h"
 #include "../SocketTransport.h"
 #include "sdk/server/socket/SocketIoCodec.h"
 
@@ -49,7 +50,7 @@ public:
     void SetQuery(std::map<std::string, std::string> query) override { _options.query = std::move(query); }
 
     void Send(std::string frame, uint64_t generation) override {
-        if (!_namespaceConnected || generation != _generation || !Write(frame)) {
+        if (!_session.namespaceConnected || generation != _session.generation || !Write(frame)) {
             _events.push_back({TransportEvent::Kind::Returned, {}, generation, {std::move(frame)}});
         }
     }
@@ -137,44 +138,24 @@ private:
 
     // False when the session is over.
     bool HandleFrame(const std::string& text) {
-        Frame frame = DecodeFrame(text);
-        switch (frame.kind) {
-            case Frame::Kind::Invalid:
-                Push({TransportEvent::Kind::Warning, "socket: dropped a malformed frame (" + frame.error + ")"});
-                return true;
-            case Frame::Kind::Open:
+        const Frame frame = DecodeFrame(text);
+        switch (ApplySessionFrame(frame, _session, [this](TransportEvent e) { Push(std::move(e)); })) {
+            case FrameStep::Open:
                 _maxFrameBytes = std::max<size_t>(_options.maxFrameBytes, 1);
                 _idleMs = static_cast<double>(frame.open.pingIntervalMs + frame.open.pingTimeoutMs);
                 ArmIdleTimer(_idleMs);
                 Write(EncodeConnect());
                 return true;
-            case Frame::Kind::Ping:
+            case FrameStep::Ping:
                 ArmIdleTimer(_idleMs);
                 Write(EncodePong(frame.payload));
                 return true;
-            case Frame::Kind::Close:
+            case FrameStep::End:
                 return false;
-            case Frame::Kind::Connect:
-                if (frame.nsp != "/") return true;
-                _namespaceConnected = true;
-                ++_generation;
-                Push({TransportEvent::Kind::Connected, frame.nsp, _generation});
-                return true;
-            case Frame::Kind::ConnectError:
-                _noReconnect = true;
-                Push({TransportEvent::Kind::Error, "the service refused the connection: " + frame.payload});
-                return false;
-            case Frame::Kind::Disconnect:
-                // The service ended the session on purpose; coming back would be refused again.
-                _noReconnect = true;
-                return false;
-            case Frame::Kind::Event:
-                if (frame.nsp != "/") return true;
-                Push({TransportEvent::Kind::Frame, frame.eventName, _generation, {frame.arguments}});
-                return true;
-            default:
-                return true;
+            case FrameStep::Continue:
+                break;
         }
+        return true;
     }
 
     bool Write(const std::string& text) {
@@ -186,16 +167,16 @@ private:
     // try again after the back-off.
     void SessionOver(const std::string& why) {
         if (_socket <= 0) return;
-        const bool wasConnected = _namespaceConnected;
+        const bool wasConnected = _session.namespaceConnected;
         EndSession(why);
-        if (_stopping || _noReconnect) return;
+        if (_stopping || _session.noReconnect) return;
         if (wasConnected) _attempts = 0;
         _retryTimer = emscripten_set_timeout(&BrowserTransport::OnRetry, Backoff(_attempts++), this);
     }
 
     void Failed(const std::string& why) {
         Push({TransportEvent::Kind::Error, why});
-        if (_stopping || _noReconnect) return;
+        if (_stopping || _session.noReconnect) return;
         _retryTimer = emscripten_set_timeout(&BrowserTransport::OnRetry, Backoff(_attempts++), this);
     }
 
@@ -203,9 +184,9 @@ private:
         if (_idleTimer) emscripten_clear_timeout(_idleTimer);
         _idleTimer = 0;
         CloseSocket();
-        if (_namespaceConnected) {
-            _namespaceConnected = false;
-            Push({TransportEvent::Kind::Disconnected, why, _generation});
+        if (_session.namespaceConnected) {
+            _session.namespaceConnected = false;
+            Push({TransportEvent::Kind::Disconnected, why, _session.generation});
         } else if (!_stopping) {
             Push({TransportEvent::Kind::Error, why});
         }
@@ -244,8 +225,8 @@ private:
     int _idleTimer = 0, _retryTimer = 0;
     double _idleMs = CONNECT_TIMEOUT_MS;
     int _attempts = 0;
-    bool _started = false, _stopping = false, _noReconnect = false, _namespaceConnected = false;
-    uint64_t _generation = 0;
+    bool _started = false, _stopping = false;
+    SessionState _session;
     size_t _maxFrameBytes = 1000000;
     std::mt19937 _random;
     std::vector<TransportEvent> _events;
