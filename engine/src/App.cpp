@@ -336,16 +336,16 @@ void App::Draw() {
 
 void App::Pace() {
     // On the virtual clock frames run back to back; on the real clock we honour
-    // the target frame rate (vsync paces windowed runs that set none).
+    // the target frame rate. A windowed run that sets none is paced by vsync,
+    // or, where presenting does not wait for the display, held to its refresh
+    // rate here: drawing frames nobody sees would only burn the battery.
     if (Time::isVirtualClock()) return;
 #ifdef __EMSCRIPTEN__
     return;  // the browser's animation frame paces the frames; sleeping would stall the page
 #endif
     int fps = Time::targetFrameRate();
-    if (fps <= 0) {
-        if (!_backend->isHeadless()) return;
-        fps = 60;
-    }
+    if (fps <= 0) fps = _backend->isHeadless() ? 60 : _backend->unpacedRefreshRate();
+    if (fps <= 0) return;
     double due = _frameStart + 1.0 / fps;
     double now = Seconds();
     if (due > now) std::this_thread::sleep_for(std::chrono::duration<double>(due - now));

@@ -50,6 +50,12 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
     if (renderer && !(asked && *asked) && DrawnByCpu(renderer)) {
         SDL_Renderer* software = nullptr;
         SDL_DestroyRenderer(renderer);
+        // The software renderer draws into the window's own image. Left to
+        // itself SDL would show that image through an OpenGL texture, that
+        // is through the same software rasteriser we are avoiding (about 1.5
+        // cores at 720p for the copy alone); the windowing system's own
+        // shared-memory image costs a plain copy. A value set from outside wins.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
         software = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         if (software) {
             Log::Debug("no graphics hardware: drawing with the software renderer");
@@ -115,6 +121,17 @@ public:
         return h;
     }
     void Present() override { SDL_RenderPresent(_renderer); }
+    int unpacedRefreshRate() const override {
+        // SDL's software renderer claims vsync, but showing the window's own
+        // image does not wait for the display, so only a hardware one is believed.
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(_renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) &&
+            !(info.flags & SDL_RENDERER_SOFTWARE))
+            return 0;
+        SDL_DisplayMode mode{};
+        if (SDL_GetWindowDisplayMode(_window, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+        return 60;
+    }
 
     void PollEvents(const PlatformEvents& ev) override {
         SDL_Event e;

@@ -44,6 +44,9 @@ public:
     // RGBA, rows top to bottom, of what has been drawn this frame.
     virtual bool ReadPixels(std::vector<uint8_t>& rgba) = 0;
     virtual void Present() = 0;
+    // The frames a second the main loop should hold when presenting does not
+    // wait for the display (a software renderer has no vsync); 0 when it does.
+    virtual int unpacedRefreshRate() const { return 0; }
 };
 
 }  // namespace Engine
