@@ -76,7 +76,7 @@ public:
         SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, 255);
         SDL_RenderSetClipRect(_renderer, nullptr);
         SDL_RenderClear(_renderer);
-        _context.Begin(_renderer, width(), height());
+        _context.Begin(_renderer, width(), height(), DrawTarget());
         return _context;
     }
     bool ReadPixels(std::vector<uint8_t>& rgba) override {
@@ -88,6 +88,10 @@ public:
     uint64_t staticLayerCompositions() const override { return _context.layerCompositions(); }
 
 protected:
+    // The image the renderer draws into when that is a software renderer's
+    // image in memory, for the drawing context to blend into directly.
+    virtual SDL_Surface* DrawTarget() { return nullptr; }
+
     SDL_Renderer* _renderer = nullptr;
     SdlDrawContext _context;
 };
@@ -121,6 +125,21 @@ public:
         return h;
     }
     void Present() override { SDL_RenderPresent(_renderer); }
+
+protected:
+    // SDL's software renderer on a window draws into the window's own image,
+    // the one SDL_GetWindowSurface gives (made again after a resize).
+    SDL_Surface* DrawTarget() override {
+#ifdef __EMSCRIPTEN__
+        return nullptr;
+#else
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(_renderer, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE)) return nullptr;
+        return SDL_GetWindowSurface(_window);
+#endif
+    }
+
+public:
     int unpacedRefreshRate() const override {
         // SDL's software renderer claims vsync, but showing the window's own
         // image does not wait for the display, so only a hardware one is believed.
@@ -240,6 +259,9 @@ public:
     int height() const override { return _h; }
     void PollEvents(const PlatformEvents&) override {}
     void Present() override { SDL_RenderPresent(_renderer); }
+
+protected:
+    SDL_Surface* DrawTarget() override { return _surface; }
 
 private:
     int _w, _h;

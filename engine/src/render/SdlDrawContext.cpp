@@ -131,6 +131,7 @@ void SdlDrawContext::Release() {
     _textures.clear();
     Destroy(_turned);
     _tinted.clear();
+    _reduced.clear();
     for (LayerPicture& l : _layers) Destroy(l.texture);
     _layers.clear();
     _recording = false;
@@ -145,7 +146,7 @@ void SdlDrawContext::Release() {
     _renderer = nullptr;
 }
 
-void SdlDrawContext::Begin(SDL_Renderer* renderer, int width, int height) {
+void SdlDrawContext::Begin(SDL_Renderer* renderer, int width, int height, SDL_Surface* target) {
     if (renderer != _renderer) {
         Release();
         _format = SDL_PIXELFORMAT_ABGR8888;
@@ -164,6 +165,22 @@ void SdlDrawContext::Begin(SDL_Renderer* renderer, int width, int height) {
     _w = width;
     _h = height;
     ++_frame;
+    _target = target;
+    _targetUsable = false;
+    if (target && _software && target->w == width && target->h == height && !SDL_MUSTLOCK(target) &&
+        target->format->BytesPerPixel == 4 && target->pitch % 4 == 0) {
+        // Our pixels are the renderer's texture format; a target without
+        // alpha (a window's image) takes the same words, its top byte unused.
+        const Uint32 f = target->format->format;
+        const bool same = f == _format || (_format == SDL_PIXELFORMAT_ARGB8888 && f == SDL_PIXELFORMAT_RGB888) ||
+                          (_format == SDL_PIXELFORMAT_ABGR8888 && f == SDL_PIXELFORMAT_BGR888);
+        SDL_Rect viewport{};
+        float sx = 1, sy = 1;
+        SDL_RenderGetViewport(renderer, &viewport);
+        SDL_RenderGetScale(renderer, &sx, &sy);
+        _targetUsable = same && viewport.x == 0 && viewport.y == 0 && viewport.w == width && viewport.h == height &&
+                        sx == 1 && sy == 1;
+    }
     _clips.clear();
     // A layer left open by a frame that failed half way is not carried over.
     _recording = false;
@@ -189,6 +206,7 @@ void SdlDrawContext::Begin(SDL_Renderer* renderer, int width, int height) {
     TrimScaled();
     TrimLayers();
     std::erase_if(_tinted, [&](const TintedTexture& t) { return t.lastFrame + SCALED_IDLE_FRAMES < _frame; });
+    std::erase_if(_reduced, [&](const ReducedPicture& r) { return r.lastFrame + SCALED_IDLE_FRAMES < _frame; });
 }
 
 size_t SdlDrawContext::scaledCopyCount() const {
@@ -197,7 +215,7 @@ size_t SdlDrawContext::scaledCopyCount() const {
 
 void SdlDrawContext::SetCopiesEnabled(bool on) { copiesEnabled = on; }
 
-SDL_Texture* SdlDrawContext::Upload(int w, int h, const uint8_t* rgba) {
+SDL_Texture* SdlDrawContext::Upload(int w, int h, const uint8_t* rgba, bool streaming) {
     const uint8_t* pixels = rgba;
     if (_format != SDL_PIXELFORMAT_ABGR8888) {
         _converted.resize(static_cast<size_t>(w) * h * 4);
@@ -206,7 +224,8 @@ SDL_Texture* SdlDrawContext::Upload(int w, int h, const uint8_t* rgba) {
             return nullptr;
         pixels = _converted.data();
     }
-    SDL_Texture* t = SDL_CreateTexture(_renderer, _format, SDL_TEXTUREACCESS_STATIC, w, h);
+    SDL_Texture* t =
+        SDL_CreateTexture(_renderer, _format, streaming ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h);
     if (!t) return nullptr;
     if (SDL_UpdateTexture(t, nullptr, pixels, w * 4) != 0) {
         SDL_DestroyTexture(t);
@@ -403,10 +422,12 @@ bool SdlDrawContext::DrawAsCopy(const Texture& texture, Material material, std::
     SDL_Texture* from = nullptr;
     bool opaque = false;
     SDL_Rect from_rect = source;
+    ScaledCopy* kept = nullptr;
     if (source.w == dst.w && source.h == dst.h) {
         from = TextureFor(texture, material);
     } else if (ScaledCopy* copy = ScaledFor(texture, material, source, dst.w, dst.h, !(v[0].color == Color::White()))) {
         from = copy->texture;
+        kept = copy;
         opaque = copy->opaque;
         from_rect = {0, 0, dst.w, dst.h};
         const SDL_Color c = ToSdl(v[0].color);
@@ -417,6 +438,8 @@ bool SdlDrawContext::DrawAsCopy(const Texture& texture, Material material, std::
             return true;
     }
     if (!from) return false;
+    // An untinted kept copy: its clear spans skipped, its opaque ones copied.
+    if (kept && v[0].color == Color::White() && DrawCopyOnTarget(*kept, dst)) return true;
     const SDL_Color c = ToSdl(v[0].color);
     SDL_SetTextureColorMod(from, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(from, c.a);
@@ -489,7 +512,13 @@ bool SdlDrawContext::MakeScaled(const Texture& texture, ScaledCopy& copy, bool k
                         static_cast<const uint8_t*>(to->pixels) + static_cast<size_t>(y) * to->pitch,
                         static_cast<size_t>(copy.w) * 4);
         copy.opaque = PixelsOpaque(_scaledTemp.data(), pixels);
-        copy.texture = Upload(copy.w, copy.h, _scaledTemp.data());
+        // On the software renderer a streaming copy's pixels can be read
+        // back in place, so it can be blended straight into the target.
+        copy.texture = Upload(copy.w, copy.h, _scaledTemp.data(), _software);
+        // The alpha byte is the word's top byte in either order.
+        copy.spans = {};
+        if (_software && copy.texture)
+            copy.spans.Build(reinterpret_cast<const uint32_t*>(_scaledTemp.data()), copy.w, copy.h, copy.w);
         // Kept in the renderer's byte order, as uploaded.
         if (keepPixels) copy.rgba = _format == SDL_PIXELFORMAT_ABGR8888 ? _scaledTemp : _converted;
         else copy.rgba.clear();

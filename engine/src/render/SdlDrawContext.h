@@ -13,6 +13,7 @@
 
 #include "engine/Drawing.h"
 #include "engine/Object.h"
+#include "PixelBlend.h"
 
 namespace Engine {
 
@@ -29,8 +30,10 @@ public:
     SdlDrawContext& operator=(const SdlDrawContext&) = delete;
 
     // Starts a frame on `renderer`: clipping off, copies of destroyed textures
-    // freed. A new renderer drops every copy made for the old one.
-    void Begin(SDL_Renderer* renderer, int width, int height);
+    // freed. A new renderer drops every copy made for the old one. `target`,
+    // when given, is the image a software renderer draws into: pictures SDL
+    // would blend slowly are then blended straight into it.
+    void Begin(SDL_Renderer* renderer, int width, int height, SDL_Surface* target = nullptr);
     // Frees everything made on the renderer; call before destroying it.
     void Release();
 
@@ -87,6 +90,8 @@ private:
         // Its pixels, in the renderer's byte order, when it was made for a tinted picture.
         std::vector<uint8_t> rgba;
         bool opaque = false;
+        // Its clear, opaque and mixed spans, for blending it straight into the target.
+        PixelBlend::RowSpans spans;
         uint64_t lastFrame = 0;
     };
     // One drawing call inside a static layer, kept until the layer ends.
@@ -109,6 +114,17 @@ private:
         bool opaque = false;
         uint64_t lastFrame = 0;
     };
+    // A turned picture drawn much smaller than its texels: a rectangle of its
+    // texture halved as often as it fits, tinted, in the renderer's format.
+    struct ReducedPicture {
+        ObjectId id;
+        uint32_t revision = 0;
+        SDL_Rect source{};
+        int w = 0, h = 0;
+        SDL_Color tint{};
+        std::vector<uint32_t> texels;  // empty until drawn alike on two frames running
+        uint64_t lastFrame = 0;
+    };
     struct RenderedText {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
@@ -116,7 +132,7 @@ private:
     };
 
     SDL_Texture* TextureFor(const Texture& texture, Material material);
-    SDL_Texture* Upload(int w, int h, const uint8_t* rgba);
+    SDL_Texture* Upload(int w, int h, const uint8_t* rgba, bool streaming = false);
     const std::vector<uint8_t>& Shaded(const Texture& texture, Material material);
     bool DrawAsCopy(const Texture& texture, Material material, std::span<const TexturedVertex> vertices,
                     std::span<const int> indices);
@@ -128,7 +144,12 @@ private:
     bool DrawTinted(const ScaledCopy& copy, const SDL_Rect& dst, SDL_Color tint);
     bool ScratchReady();
     const uint32_t* TintedTexels(const Texture& texture, SDL_Color tint);
+    const ReducedPicture* ReducedFor(const Texture& texture, const SDL_Rect& source, float minification, SDL_Color tint);
+    void MakeReduced(const Texture& texture, ReducedPicture& picture);
     void DrawScratch(const SDL_Rect& box);
+    uint32_t* TargetRow(int y, int x);
+    bool TargetReady();
+    bool DrawCopyOnTarget(ScaledCopy& copy, const SDL_Rect& dst);
     void TrimScaled();
     SDL_FRect DrawArea() const;
     const RenderedText* TextFor(const Font& font, const TextLayout::Piece& piece);
@@ -174,6 +195,11 @@ private:
     SDL_Texture* _turned = nullptr;
     int _turnedW = 0, _turnedH = 0;
     std::vector<uint32_t> _turnedPixels;
+    // The image the software renderer draws into, when the backend gave it
+    // and it can be written as our pixels are: same size, same byte order.
+    SDL_Surface* _target = nullptr;
+    bool _targetUsable = false;
+    std::vector<uint32_t> _row;  // one row of a picture on its way into the target
     // Textures with a tint applied, in the renderer's format, for turned pictures.
     struct TintedTexture {
         ObjectId id;
@@ -183,6 +209,7 @@ private:
         uint64_t lastFrame = 0;
     };
     std::vector<TintedTexture> _tinted;
+    std::vector<ReducedPicture> _reduced;
 };
 
 }  // namespace Engine

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "PixelBlend.h"
 #include "SdlDrawContext.h"
 #include "engine/render/Texture.h"
 
@@ -39,6 +40,9 @@ void ScaleBytes(const uint8_t* __restrict in, uint8_t* __restrict out, int bytes
 
 // Past this many tinted copies of textures the least recently drawn goes.
 constexpr size_t MAX_TINTED_TEXTURES = 8;
+// Reduced copies of turned pictures kept at once (seven performers' parts
+// and the lights need about a hundred); idle ones go after a while.
+constexpr size_t MAX_REDUCED_PICTURES = 256;
 
 }  // namespace
 
@@ -89,14 +93,16 @@ bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, s
     if (right <= left || bottom <= top) return true;  // nothing of it is on the screen
     const SDL_Rect box{left, top, right - left, bottom - top};
 
-    if (!ScratchReady()) return false;
+    // Straight into the target when it can be written, else through the scratch image.
+    const bool direct = TargetReady();
+    if (!direct && !ScratchReady()) return false;
 
     // Where a pixel centre falls in the picture: s across, t down, both 0..1.
     const float sdx = down.y / det, sdy = -down.x / det, tdx = -across.y / det, tdy = across.x / det;
-    const int tw = texture.width(), th = texture.height();
-    const float uBase = std::trunc(u0 * static_cast<float>(tw)), vBase = std::trunc(t0 * static_cast<float>(th));
-    const float uScale = std::trunc(u1 * static_cast<float>(tw)) - uBase;
-    const float vScale = std::trunc(t1 * static_cast<float>(th)) - vBase;
+    int tw = texture.width(), th = texture.height();
+    float uBase = std::trunc(u0 * static_cast<float>(tw)), vBase = std::trunc(t0 * static_cast<float>(th));
+    float uScale = std::trunc(u1 * static_cast<float>(tw)) - uBase;
+    float vScale = std::trunc(t1 * static_cast<float>(th)) - vBase;
     const SDL_Color c = {static_cast<Uint8>(std::clamp(v[0].color.r, 0.0f, 1.0f) * 255.0f + 0.5f),
                          static_cast<Uint8>(std::clamp(v[0].color.g, 0.0f, 1.0f) * 255.0f + 0.5f),
                          static_cast<Uint8>(std::clamp(v[0].color.b, 0.0f, 1.0f) * 255.0f + 0.5f),
@@ -104,7 +110,24 @@ bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, s
     // Untinted, the texture's own pixels are read and reordered; tinted, a
     // tinted copy in the renderer's order is kept.
     const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
-    const uint32_t* texels = plain ? nullptr : TintedTexels(texture, c);
+    const uint32_t* texels = nullptr;
+    // Drawn at half its texels' size or less, it is read from a copy halved
+    // as often as that allows: a few neighbouring texels per pixel instead of
+    // one texel in every few rows of a big picture, which costs a cache miss each.
+    const float drawnW = std::hypot(across.x, across.y), drawnH = std::hypot(down.x, down.y);
+    if (const ReducedPicture* reduced =
+            ReducedFor(texture, SDL_Rect{static_cast<int>(uBase), static_cast<int>(vBase), static_cast<int>(uScale),
+                                         static_cast<int>(vScale)},
+                       std::min(uScale / drawnW, vScale / drawnH), c)) {
+        texels = reduced->texels.data();
+        tw = reduced->w;
+        th = reduced->h;
+        uBase = vBase = 0;
+        uScale = static_cast<float>(reduced->w);
+        vScale = static_cast<float>(reduced->h);
+    } else if (!plain) {
+        texels = TintedTexels(texture, c);
+    }
     const uint8_t* rgba = texture.pixels().data();
     const bool argb = _format == SDL_PIXELFORMAT_ARGB8888;
     // The texels a pixel may read: the texture's rectangle, whatever rounding does at its edges.
@@ -113,9 +136,10 @@ bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, s
     constexpr double ONE = 65536.0;  // texel positions step in 16.16 fixed point along a row
     const auto du = static_cast<int32_t>(std::lround(static_cast<double>(sdx) * uScale * ONE));
     const auto dv = static_cast<int32_t>(std::lround(static_cast<double>(tdx) * vScale * ONE));
-    _turnedPixels.resize(static_cast<size_t>(box.w) * box.h);
+    if (direct) _row.resize(static_cast<size_t>(box.w));
+    else _turnedPixels.resize(static_cast<size_t>(box.w) * box.h);
     for (int y = 0; y < box.h; ++y) {
-        uint32_t* out = &_turnedPixels[static_cast<size_t>(y) * box.w];
+        uint32_t* out = direct ? _row.data() : &_turnedPixels[static_cast<size_t>(y) * box.w];
         const float py = static_cast<float>(box.y + y) + 0.5f - origin.y;
         const float px0 = static_cast<float>(box.x) + 0.5f - origin.x;
         const float s = px0 * sdx + py * sdy, t = px0 * tdx + py * tdy;
@@ -134,8 +158,10 @@ bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, s
         limit(t, tdx);
         const int x0 = to > from ? std::clamp(static_cast<int>(std::ceil(from)), 0, box.w) : box.w;
         const int x1 = to > from ? std::clamp(static_cast<int>(std::ceil(to)), x0, box.w) : box.w;
-        std::fill(out, out + x0, 0u);
-        std::fill(out + x1, out + box.w, 0u);
+        if (!direct) {
+            std::fill(out, out + x0, 0u);
+            std::fill(out + x1, out + box.w, 0u);
+        }
         if (x1 == x0) continue;
         auto u = static_cast<int32_t>(std::lround((uBase + (s + sdx * static_cast<float>(x0)) * uScale) * ONE));
         auto v = static_cast<int32_t>(std::lround((vBase + (t + tdx * static_cast<float>(x0)) * vScale) * ONE));
@@ -153,8 +179,9 @@ bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, s
                 out[x] = argb ? (p & 0xff00ff00u) | (p >> 16 & 0xffu) | (p & 0xffu) << 16 : p;
             }
         }
+        if (direct) PixelBlend::Over(out + x0, TargetRow(box.y + y, box.x + x0), x1 - x0);
     }
-    DrawScratch(box);
+    if (!direct) DrawScratch(box);
     return true;
 }
 
@@ -162,10 +189,29 @@ bool SdlDrawContext::DrawTinted(const ScaledCopy& copy, const SDL_Rect& dst, SDL
     const SDL_Rect clip = ClipArea();
     SDL_Rect box{};
     if (!SDL_IntersectRect(&dst, &clip, &box)) return true;  // nothing of it is on the screen
-    if (!ScratchReady()) return false;
     // The copy's bytes are in the renderer's order; each is scaled by its channel's tint.
     const bool argb = _format == SDL_PIXELFORMAT_ARGB8888;
     const uint16_t factors[4] = {argb ? c.b : c.r, c.g, argb ? c.r : c.b, c.a};
+    if (!copy.spans.empty() && TargetReady()) {
+        // Only the spans that are not clear are tinted, then blended straight into the target.
+        _row.resize(static_cast<size_t>(copy.w));
+        const int x0 = box.x - dst.x, x1 = x0 + box.w;
+        for (int y = 0; y < box.h; ++y) {
+            const int row = box.y - dst.y + y;
+            const uint8_t* in = &copy.rgba[static_cast<size_t>(row) * copy.w * 4];
+            uint32_t* out = TargetRow(box.y + y, dst.x);
+            const auto& rs = copy.spans;
+            for (uint32_t i = rs.first[static_cast<size_t>(row)]; i < rs.first[static_cast<size_t>(row) + 1]; ++i) {
+                const int from = std::max(x0, rs.spans[i].x), to = std::min(x1, rs.spans[i].x + rs.spans[i].count);
+                if (to <= from) continue;
+                ScaleBytes(in + static_cast<size_t>(from) * 4, reinterpret_cast<uint8_t*>(_row.data() + from),
+                           (to - from) * 4, factors);
+                PixelBlend::Over(_row.data() + from, out + from, to - from);
+            }
+        }
+        return true;
+    }
+    if (!ScratchReady()) return false;
     _turnedPixels.resize(static_cast<size_t>(box.w) * box.h);
     for (int y = 0; y < box.h; ++y) {
         const uint8_t* in = &copy.rgba[(static_cast<size_t>(box.y - dst.y + y) * copy.w + (box.x - dst.x)) * 4];
@@ -204,6 +250,64 @@ const uint32_t* SdlDrawContext::TintedTexels(const Texture& texture, SDL_Color c
     return it->texels.data();
 }
 
+const SdlDrawContext::ReducedPicture* SdlDrawContext::ReducedFor(const Texture& texture, const SDL_Rect& source,
+                                                                  float minification, SDL_Color c) {
+    if (!(minification >= 2) || source.w < 2 || source.h < 2) return nullptr;
+    int halvings = 0;
+    while (halvings < 4 && minification >= static_cast<float>(2 << halvings)) ++halvings;
+    const int w = std::max(1, source.w >> halvings), h = std::max(1, source.h >> halvings);
+    const auto same = [&](const ReducedPicture& r) {
+        return r.id == texture.id() && r.revision == texture.revision() && r.w == w && r.h == h &&
+               r.source.x == source.x && r.source.y == source.y && r.source.w == source.w && r.source.h == source.h &&
+               r.tint.r == c.r && r.tint.g == c.g && r.tint.b == c.b && r.tint.a == c.a;
+    };
+    auto it = std::find_if(_reduced.begin(), _reduced.end(), same);
+    if (it != _reduced.end()) {
+        // Made on the second frame running that draws it alike, so a tint or
+        // size in motion makes none.
+        const bool steady = it->lastFrame + 1 >= _frame;
+        it->lastFrame = _frame;
+        if (it->texels.empty() && steady) MakeReduced(texture, *it);
+        return it->texels.empty() ? nullptr : &*it;
+    }
+    if (_reduced.size() >= MAX_REDUCED_PICTURES) return nullptr;
+    ReducedPicture& fresh = _reduced.emplace_back();
+    fresh.id = texture.id();
+    fresh.revision = texture.revision();
+    fresh.source = source;
+    fresh.w = w;
+    fresh.h = h;
+    fresh.tint = c;
+    fresh.lastFrame = _frame;
+    return nullptr;
+}
+
+void SdlDrawContext::MakeReduced(const Texture& texture, ReducedPicture& r) {
+    const std::vector<uint8_t>& rgba = texture.pixels();
+    if (rgba.size() < static_cast<size_t>(texture.width()) * texture.height() * 4) return;
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), texture.width(),
+                                                           texture.height(), 32, texture.width() * 4,
+                                                           SDL_PIXELFORMAT_ABGR8888);
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, r.w, r.h, 32, SDL_PIXELFORMAT_ABGR8888);
+    // The linear filter the kept stretched copies are made with.
+    if (from && to && SDL_SoftStretchLinear(from, &r.source, to, nullptr) == 0) {
+        r.texels.resize(static_cast<size_t>(r.w) * r.h);
+        const bool argb = _format == SDL_PIXELFORMAT_ARGB8888;
+        for (int y = 0; y < r.h; ++y) {
+            const uint8_t* row = static_cast<const uint8_t*>(to->pixels) + static_cast<size_t>(y) * to->pitch;
+            for (int x = 0; x < r.w; ++x) {
+                const uint8_t* p = row + static_cast<size_t>(x) * 4;
+                const uint32_t cr = Mod(p[0], r.tint.r), cg = Mod(p[1], r.tint.g), cb = Mod(p[2], r.tint.b),
+                               ca = Mod(p[3], r.tint.a);
+                r.texels[static_cast<size_t>(y) * r.w + x] =
+                    ca << 24 | (argb ? (cr << 16 | cg << 8 | cb) : (cb << 16 | cg << 8 | cr));
+            }
+        }
+    }
+    if (from) SDL_FreeSurface(from);
+    if (to) SDL_FreeSurface(to);
+}
+
 bool SdlDrawContext::ScratchReady() {
     if (_turned && _turnedW == _w && _turnedH == _h) return true;
     if (_turned) SDL_DestroyTexture(_turned);
@@ -212,6 +316,38 @@ bool SdlDrawContext::ScratchReady() {
     _turnedW = _w;
     _turnedH = _h;
     SDL_SetTextureBlendMode(_turned, SDL_BLENDMODE_BLEND);
+    return true;
+}
+
+bool SdlDrawContext::TargetReady() {
+    // Not while a layer is composed into a picture of its own.
+    if (!_targetUsable || SDL_GetRenderTarget(_renderer)) return false;
+    // What SDL has queued is drawn first, so that the order of drawing holds.
+    SDL_RenderFlush(_renderer);
+    return true;
+}
+
+uint32_t* SdlDrawContext::TargetRow(int y, int x) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(_target->pixels) + static_cast<size_t>(y) * _target->pitch) + x;
+}
+
+bool SdlDrawContext::DrawCopyOnTarget(ScaledCopy& copy, const SDL_Rect& dst) {
+    if (copy.spans.empty()) return false;
+    const SDL_Rect clip = ClipArea();
+    SDL_Rect box{};
+    if (!SDL_IntersectRect(&dst, &clip, &box)) return true;  // nothing of it is on the screen
+    if (!TargetReady()) return false;
+    // A streaming texture of the software renderer hands out its own pixels.
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(copy.texture, nullptr, &pixels, &pitch) != 0) return false;
+    const int x0 = box.x - dst.x, x1 = x0 + box.w;
+    for (int y = 0; y < box.h; ++y) {
+        const int row = box.y - dst.y + y;
+        const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels) + static_cast<size_t>(row) * pitch);
+        PixelBlend::OverSpans(copy.spans, row, src, TargetRow(box.y + y, box.x), x0, x1);
+    }
+    SDL_UnlockTexture(copy.texture);
     return true;
 }
 

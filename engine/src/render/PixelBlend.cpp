@@ -1,0 +1,98 @@
+#include "PixelBlend.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Engine::PixelBlend {
+
+namespace {
+
+// SDL's software blend, to the bit: colour (s * a >> 8) + (d * (255 - a) >> 8),
+// alpha (255 * a >> 8) + (da * (255 - a) >> 8); a clear pixel keeps the
+// target and an opaque one replaces it. Red and blue go side by side in one
+// multiply and green in another (each product fits its 16 bits). Plain 32-bit
+// lanes, so that the compiler makes vector code of the loop for whatever the
+// target is.
+inline void OverPixels(const uint32_t* __restrict s, uint32_t* __restrict d, int count) {
+    for (int i = 0; i < count; ++i) {
+        const uint32_t p = s[i], q = d[i];
+        const uint32_t a = p >> 24, keep = 255 - a;
+        const uint32_t rb = (((p & 0xff00ffu) * a >> 8) & 0xff00ffu) + (((q & 0xff00ffu) * keep >> 8) & 0xff00ffu);
+        const uint32_t gr = (((p & 0xff00u) * a >> 8) & 0xff00u) + (((q & 0xff00u) * keep >> 8) & 0xff00u);
+        const uint32_t alpha = (255 * a >> 8) + ((q >> 24) * keep >> 8);
+        const uint32_t out = alpha << 24 | rb | gr;
+        d[i] = a == 0 ? q : a == 255 ? p : out;
+    }
+}
+
+}  // namespace
+
+// On x86-64 the loop is also built for AVX2 (eight pixels a step instead of
+// four) and picked when the processor has it; elsewhere it is built once.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && \
+    !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void Over(const uint32_t* __restrict src, uint32_t* __restrict dst, int count) {
+    // Blocks wholly clear are skipped and wholly opaque ones copied; the
+    // mixed ones in between are blended a run at a time, a loop long enough
+    // for vector code.
+    constexpr int BLOCK = 8;
+    int mixed = 0;  // start of the run of mixed blocks not yet blended
+    int i = 0;
+    for (; i + BLOCK <= count; i += BLOCK) {
+        uint32_t all = ~0u, any = 0;
+        for (int k = 0; k < BLOCK; ++k) {
+            all &= src[i + k];
+            any |= src[i + k];
+        }
+        const bool clear = (any >> 24) == 0, opaque = (all >> 24) == 255;
+        if (!clear && !opaque) continue;
+        OverPixels(src + mixed, dst + mixed, i - mixed);
+        if (opaque) std::memcpy(dst + i, src + i, BLOCK * 4);
+        mixed = i + BLOCK;
+    }
+    OverPixels(src + mixed, dst + mixed, count - mixed);
+}
+
+void RowSpans::Build(const uint32_t* pixels, int w, int h, int pitchPixels) {
+    // Runs shorter than this are blended with their neighbours: a span costs
+    // more to start than a few pixels cost to blend.
+    constexpr int SHORTEST = 8;
+    first.assign(static_cast<size_t>(h) + 1, 0);
+    spans.clear();
+    for (int y = 0; y < h; ++y) {
+        first[static_cast<size_t>(y)] = static_cast<uint32_t>(spans.size());
+        const uint32_t* row = pixels + static_cast<size_t>(y) * pitchPixels;
+        const auto kind = [&](int x) { return (row[x] >> 24) == 0 ? 0 : (row[x] >> 24) == 255 ? 2 : 1; };
+        const size_t rowStart = spans.size();
+        for (int x = 0; x < w;) {
+            const int k = kind(x);
+            int end = x + 1;
+            while (end < w && kind(end) == k) ++end;
+            // A short clear gap or opaque run is blended along with what is around it.
+            const int effective = (end - x < SHORTEST && x > 0 && end < w) ? 1 : k;
+            if (effective != 0) {
+                const bool opaque = effective == 2;
+                if (spans.size() > rowStart && !spans.back().opaque && !opaque && spans.back().x + spans.back().count == x)
+                    spans.back().count += end - x;
+                else
+                    spans.push_back({x, end - x, opaque});
+            }
+            x = end;
+        }
+    }
+    first[static_cast<size_t>(h)] = static_cast<uint32_t>(spans.size());
+}
+
+void OverSpans(const RowSpans& rs, int row, const uint32_t* src, uint32_t* dst, int x0, int x1) {
+    for (uint32_t i = rs.first[static_cast<size_t>(row)]; i < rs.first[static_cast<size_t>(row) + 1]; ++i) {
+        const Span& s = rs.spans[i];
+        const int from = std::max(x0, s.x), to = std::min(x1, s.x + s.count);
+        if (to <= from) continue;
+        if (s.opaque) std::memcpy(dst + (from - x0), src + from, static_cast<size_t>(to - from) * 4);
+        else Over(src + from, dst + (from - x0), to - from);
+    }
+}
+
+}  // namespace Engine::PixelBlend

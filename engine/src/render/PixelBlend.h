@@ -1,0 +1,36 @@
+#pragma once
+
+// Straight-alpha "over" of 32-bit pixels whose alpha is the top byte (the
+// renderer's ARGB8888 or ABGR8888 read as words), with the arithmetic SDL's
+// software blitter uses, so that a picture blended here and one blended by
+// SDL come out the same to the bit: colour (s * a >> 8) + (d * (255 - a) >> 8),
+// alpha (255 * a >> 8) + (da * (255 - a) >> 8); a clear pixel leaves the
+// target as it is and an opaque one replaces it.
+
+#include <cstdint>
+#include <vector>
+
+namespace Engine::PixelBlend {
+
+// Blends `count` pixels of `src` over `dst`. Blocks of clear pixels are
+// skipped and blocks of opaque ones copied.
+void Over(const uint32_t* src, uint32_t* dst, int count);
+
+// Where a row of a picture is clear (skipped), opaque (copied) or neither
+// (blended): the spans that are not clear, worked out once for a kept picture.
+struct Span {
+    int32_t x = 0, count = 0;
+    bool opaque = false;
+};
+struct RowSpans {
+    // Row y's spans are spans[first[y]] .. spans[first[y + 1]).
+    std::vector<uint32_t> first;
+    std::vector<Span> spans;
+    void Build(const uint32_t* pixels, int w, int h, int pitchPixels);
+    bool empty() const { return first.empty(); }
+};
+
+// Draws the part [x0, x1) of row `row` of a picture described by `spans` over `dst` (pixel x0 of the row).
+void OverSpans(const RowSpans& spans, int row, const uint32_t* src, uint32_t* dst, int x0, int x1);
+
+}  // namespace Engine::PixelBlend
