@@ -5,6 +5,7 @@
 
 #include "engine/SceneObject.h"
 #include "engine/ui/Raycaster.h"
+#include "engine/ui/UiGraphic.h"
 #include "framework/core/UIPopupHelper.h"
 #include "sdk/KorvelAdsSdk.h"
 
@@ -43,7 +44,13 @@ bool Covered(const Engine::RectTransform& target) {
     if (Korvel::KorvelAdsSdk::IsShowingFullScreenAd()) return true;
     const Engine::Transform* layer = Korvel::Framework::UIPopupHelper::popupRoot();
     if (!layer) return false;
-    // Only on key presses, so a fresh list costs nothing on a steady frame.
+    // Asked every frame: an empty popup layer (the usual case) can cover
+    // nothing, and needs no raycast through the whole UI.
+    const Engine::SceneObject* root = layer->sceneObject();
+    if (!root || !root->activeInHierarchy()) return false;
+    bool anyShown = root->GetComponent<Engine::UiGraphic>() != nullptr;
+    for (size_t i = 0; i < root->childCount() && !anyShown; ++i) anyShown = root->GetChild(i)->activeInHierarchy();
+    if (!anyShown) return false;
     std::vector<Engine::RaycastHit> hits;
     Engine::Raycaster::RaycastAll(target.screenCenter(), hits);
     return !hits.empty() && IsUnder(hits.front().sceneObject, layer->sceneObject());

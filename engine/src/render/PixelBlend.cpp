@@ -55,6 +55,32 @@ void Over(const uint32_t* __restrict src, uint32_t* __restrict dst, int count) {
     OverPixels(src + mixed, dst + mixed, count - mixed);
 }
 
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && \
+    !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void OverTinted(const uint32_t* __restrict src, uint32_t* __restrict dst, int count, const uint16_t (&factors)[4]) {
+    // Each byte scaled by its factor and rounded to nearest: x = c * f + 127,
+    // then (x + (x >> 8) + 1) >> 8, the way the tint is applied elsewhere.
+    const uint32_t f0 = factors[0], f1 = factors[1], f2 = factors[2], f3 = factors[3];
+    const auto scale = [](uint32_t c, uint32_t f) {
+        const uint32_t x = c * f + 127;
+        return (x + (x >> 8) + 1) >> 8;
+    };
+    for (int i = 0; i < count; ++i) {
+        const uint32_t p = src[i], q = dst[i];
+        const uint32_t a = scale(p >> 24, f3), keep = 255 - a;
+        const uint32_t c0 = scale(p & 0xffu, f0), c1 = scale(p >> 8 & 0xffu, f1), c2 = scale(p >> 16 & 0xffu, f2);
+        const uint32_t o0 = (c0 * a >> 8) + ((q & 0xffu) * keep >> 8);
+        const uint32_t o1 = (c1 * a >> 8) + ((q >> 8 & 0xffu) * keep >> 8);
+        const uint32_t o2 = (c2 * a >> 8) + ((q >> 16 & 0xffu) * keep >> 8);
+        const uint32_t o3 = (255 * a >> 8) + ((q >> 24) * keep >> 8);
+        const uint32_t blended = o3 << 24 | o2 << 16 | o1 << 8 | o0;
+        const uint32_t opaque = 0xff000000u | c2 << 16 | c1 << 8 | c0;
+        dst[i] = a == 0 ? q : a == 255 ? opaque : blended;
+    }
+}
+
 void RowSpans::Build(const uint32_t* pixels, int w, int h, int pitchPixels) {
     // Runs shorter than this are blended with their neighbours: a span costs
     // more to start than a few pixels cost to blend.

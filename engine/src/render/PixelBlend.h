@@ -16,6 +16,10 @@ namespace Engine::PixelBlend {
 // skipped and blocks of opaque ones copied.
 void Over(const uint32_t* src, uint32_t* dst, int count);
 
+// The same for pixels first scaled byte by byte by `factors` (a tint, one
+// factor per byte of a pixel in memory order), as if scaled into a row first.
+void OverTinted(const uint32_t* src, uint32_t* dst, int count, const uint16_t (&factors)[4]);
+
 // Where a row of a picture is clear (skipped), opaque (copied) or neither
 // (blended): the spans that are not clear, worked out once for a kept picture.
 struct Span {

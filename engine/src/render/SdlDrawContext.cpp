@@ -520,8 +520,13 @@ bool SdlDrawContext::MakeScaled(const Texture& texture, ScaledCopy& copy, bool k
         if (_software && copy.texture)
             copy.spans.Build(reinterpret_cast<const uint32_t*>(_scaledTemp.data()), copy.w, copy.h, copy.w);
         // Kept in the renderer's byte order, as uploaded.
-        if (keepPixels) copy.rgba = _format == SDL_PIXELFORMAT_ABGR8888 ? _scaledTemp : _converted;
-        else copy.rgba.clear();
+        if (keepPixels) {
+            const std::vector<uint8_t>& kept = _format == SDL_PIXELFORMAT_ABGR8888 ? _scaledTemp : _converted;
+            copy.rgba.resize(pixels);
+            std::memcpy(copy.rgba.data(), kept.data(), pixels * 4);
+        } else {
+            copy.rgba.clear();
+        }
     }
     if (from) SDL_FreeSurface(from);
     if (to) SDL_FreeSurface(to);

@@ -88,7 +88,7 @@ private:
         int w = 0, h = 0;
         SDL_Texture* texture = nullptr;  // null until seen on two frames running
         // Its pixels, in the renderer's byte order, when it was made for a tinted picture.
-        std::vector<uint8_t> rgba;
+        std::vector<uint32_t> rgba;
         bool opaque = false;
         // Its clear, opaque and mixed spans, for blending it straight into the target.
         PixelBlend::RowSpans spans;
@@ -114,8 +114,8 @@ private:
         bool opaque = false;
         uint64_t lastFrame = 0;
     };
-    // A turned picture drawn much smaller than its texels: a rectangle of its
-    // texture halved as often as it fits, tinted, in the renderer's format.
+    // A turned picture drawn smaller than its texels: a rectangle of its
+    // texture reduced to about its drawn size, tinted, in the renderer's format.
     struct ReducedPicture {
         ObjectId id;
         uint32_t revision = 0;

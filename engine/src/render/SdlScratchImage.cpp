@@ -111,8 +111,8 @@ bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, s
     // tinted copy in the renderer's order is kept.
     const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
     const uint32_t* texels = nullptr;
-    // Drawn at half its texels' size or less, it is read from a copy halved
-    // as often as that allows: a few neighbouring texels per pixel instead of
+    // Drawn smaller than its texels, it is read from a copy reduced to about
+    // the drawn size: neighbouring texels for neighbouring pixels instead of
     // one texel in every few rows of a big picture, which costs a cache miss each.
     const float drawnW = std::hypot(across.x, across.y), drawnH = std::hypot(down.x, down.y);
     if (const ReducedPicture* reduced =
@@ -193,20 +193,17 @@ bool SdlDrawContext::DrawTinted(const ScaledCopy& copy, const SDL_Rect& dst, SDL
     const bool argb = _format == SDL_PIXELFORMAT_ARGB8888;
     const uint16_t factors[4] = {argb ? c.b : c.r, c.g, argb ? c.r : c.b, c.a};
     if (!copy.spans.empty() && TargetReady()) {
-        // Only the spans that are not clear are tinted, then blended straight into the target.
-        _row.resize(static_cast<size_t>(copy.w));
+        // Only the spans that are not clear are tinted and blended, straight into the target.
         const int x0 = box.x - dst.x, x1 = x0 + box.w;
         for (int y = 0; y < box.h; ++y) {
             const int row = box.y - dst.y + y;
-            const uint8_t* in = &copy.rgba[static_cast<size_t>(row) * copy.w * 4];
+            const uint32_t* in = &copy.rgba[static_cast<size_t>(row) * copy.w];
             uint32_t* out = TargetRow(box.y + y, dst.x);
             const auto& rs = copy.spans;
             for (uint32_t i = rs.first[static_cast<size_t>(row)]; i < rs.first[static_cast<size_t>(row) + 1]; ++i) {
                 const int from = std::max(x0, rs.spans[i].x), to = std::min(x1, rs.spans[i].x + rs.spans[i].count);
                 if (to <= from) continue;
-                ScaleBytes(in + static_cast<size_t>(from) * 4, reinterpret_cast<uint8_t*>(_row.data() + from),
-                           (to - from) * 4, factors);
-                PixelBlend::Over(_row.data() + from, out + from, to - from);
+                PixelBlend::OverTinted(in + from, out + from, to - from, factors);
             }
         }
         return true;
@@ -214,7 +211,8 @@ bool SdlDrawContext::DrawTinted(const ScaledCopy& copy, const SDL_Rect& dst, SDL
     if (!ScratchReady()) return false;
     _turnedPixels.resize(static_cast<size_t>(box.w) * box.h);
     for (int y = 0; y < box.h; ++y) {
-        const uint8_t* in = &copy.rgba[(static_cast<size_t>(box.y - dst.y + y) * copy.w + (box.x - dst.x)) * 4];
+        const auto* in = reinterpret_cast<const uint8_t*>(
+            &copy.rgba[static_cast<size_t>(box.y - dst.y + y) * copy.w + (box.x - dst.x)]);
         ScaleBytes(in, reinterpret_cast<uint8_t*>(&_turnedPixels[static_cast<size_t>(y) * box.w]), box.w * 4, factors);
     }
     DrawScratch(box);
@@ -252,10 +250,16 @@ const uint32_t* SdlDrawContext::TintedTexels(const Texture& texture, SDL_Color c
 
 const SdlDrawContext::ReducedPicture* SdlDrawContext::ReducedFor(const Texture& texture, const SDL_Rect& source,
                                                                   float minification, SDL_Color c) {
-    if (!(minification >= 2) || source.w < 2 || source.h < 2) return nullptr;
-    int halvings = 0;
-    while (halvings < 4 && minification >= static_cast<float>(2 << halvings)) ++halvings;
-    const int w = std::max(1, source.w >> halvings), h = std::max(1, source.h >> halvings);
+    // Reduced in steps of a quarter of a halving, the largest step at or
+    // under the drawn size: a picture that turns (its drawn size a pixel
+    // more or less each frame) keeps one copy.
+    const int steps = std::isfinite(minification) && minification > 1
+                          ? std::min(16, static_cast<int>(std::floor(4 * std::log2(minification))))
+                          : 0;
+    if (steps < 1 || source.w < 2 || source.h < 2) return nullptr;
+    const float factor = std::exp2(-static_cast<float>(steps) / 4);
+    const int w = std::max(1, static_cast<int>(static_cast<float>(source.w) * factor + 0.5f));
+    const int h = std::max(1, static_cast<int>(static_cast<float>(source.h) * factor + 0.5f));
     const auto same = [&](const ReducedPicture& r) {
         return r.id == texture.id() && r.revision == texture.revision() && r.w == w && r.h == h &&
                r.source.x == source.x && r.source.y == source.y && r.source.w == source.w && r.source.h == source.h &&
