@@ -423,7 +423,9 @@ bool SdlDrawContext::DrawAsCopy(const Texture& texture, Material material, std::
     bool opaque = false;
     SDL_Rect from_rect = source;
     ScaledCopy* kept = nullptr;
-    if (source.w == dst.w && source.h == dst.h) {
+    // At its own size it is copied from the texture, unless our own blend
+    // draws into the target: a kept copy then tells its clear and opaque spans.
+    if (source.w == dst.w && source.h == dst.h && !_targetUsable) {
         from = TextureFor(texture, material);
     } else if (ScaledCopy* copy = ScaledFor(texture, material, source, dst.w, dst.h, !(v[0].color == Color::White()))) {
         from = copy->texture;
