@@ -6,7 +6,8 @@
 // a memcpy of one frame of that size measured in the same run: the cost of
 // touching every pixel once, the floor any renderer stands on. Each size is
 // drawn twice, plainly through SDL (fast:0) and the way the game draws
-// (fast:1), so that the two read side by side.
+// (fast:1), so that the two read side by side, with the allocations a frame
+// makes on average (none once everything seen has been kept).
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "engine/Backend.h"
 #include "engine/DebugDraw.h"
 #include "engine/Screen.h"
@@ -97,11 +99,15 @@ void BM_StageFrameDrawnOffscreen(benchmark::State& state) {
         DrawFrame(*backend);
     }
     std::vector<double> frames;
+    frames.reserve(static_cast<size_t>(state.max_iterations));
+    size_t allocations = 0;
     for (auto _ : state) {
+        const size_t allocatedBefore = Bench::AllocationCount();
         const double start = ThreadCpuSeconds();
         stage.Frame();
         DrawFrame(*backend);
         const double took = ThreadCpuSeconds() - start;
+        allocations += Bench::AllocationCount() - allocatedBefore;
         frames.push_back(took * 1e3);
         state.SetIterationTime(took);
     }
@@ -113,6 +119,9 @@ void BM_StageFrameDrawnOffscreen(benchmark::State& state) {
     state.counters["x_memcpy"] = copy > 0 ? median / copy : 0;
     state.counters["playing"] = static_cast<double>(stage.playingPerformers());
     state.counters["compositions"] = static_cast<double>(backend->staticLayerCompositions());
+    // Steady frames allocate nothing; counted on this thread and the picture decoders alike.
+    state.counters["allocs/frame"] =
+        frames.empty() ? 0 : static_cast<double>(allocations) / static_cast<double>(frames.size());
     SetFastPaths(true);
     state.SetLabel(stage.description());
 }
