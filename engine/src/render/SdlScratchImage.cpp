@@ -169,7 +169,17 @@ bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, s
             const int tx = std::clamp(fu >> 16, uLo, uHi), ty = std::clamp(fv >> 16, vLo, vHi);
             return static_cast<size_t>(ty) * tw + tx;
         };
-        if (texels) {
+        // Positions step evenly along the row, so when both ends read inside
+        // the texture's rectangle every pixel between does, and needs no clamp.
+        const int64_t uEnd = static_cast<int64_t>(u) + static_cast<int64_t>(du) * (x1 - x0 - 1);
+        const int64_t vEnd = static_cast<int64_t>(v) + static_cast<int64_t>(dv) * (x1 - x0 - 1);
+        const auto inside = [](int64_t a, int64_t b, int lo, int hi) {
+            return std::min(a, b) >= static_cast<int64_t>(lo) << 16 && std::max(a, b) < static_cast<int64_t>(hi + 1) << 16;
+        };
+        if (texels && inside(u, uEnd, uLo, uHi) && inside(v, vEnd, vLo, vHi)) {
+            for (int x = x0; x < x1; ++x, u += du, v += dv)
+                out[x] = texels[static_cast<size_t>(v >> 16) * static_cast<size_t>(tw) + static_cast<size_t>(u >> 16)];
+        } else if (texels) {
             for (int x = x0; x < x1; ++x, u += du, v += dv) out[x] = texels[texelAt(u, v)];
         } else {
             for (int x = x0; x < x1; ++x, u += du, v += dv) {
