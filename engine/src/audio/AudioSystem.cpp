@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Time.h"
+#include "engine/WallClock.h"
 #include "engine/World.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -72,6 +73,9 @@ struct State {
     // follows the frames.
     int64_t deviceBuffer = 0;
     std::optional<LatencyPlan> latency;
+    // When this frame began on the machine's clock (device runs only).
+    double frameBegan = 0;
+    int64_t framesLookAhead = 0;
 };
 
 State& S() {
@@ -145,6 +149,7 @@ void CollectEnded() {
 
 void FollowDeviceClock() {
     State& s = S();
+    s.frameBegan = WallClock::MachineSeconds();
     const double t = Time::unscaledTime();
     const int64_t rendered = s.mixer->renderedFrames();
     auto anchor = [&] {
@@ -197,7 +202,11 @@ void RenderFrames() {
 void UpdateAtFrameEnd() {
     State& s = S();
     CollectEnded();
-    const int64_t now = AudioSystem::ScheduleSample();
+    int64_t now = AudioSystem::ScheduleSample();
+    // On a device these go out after the frame has drawn, which may take
+    // longer than the latency covers: they name the moment they are sent.
+    if (s.device)
+        now += std::max<int64_t>(0, std::llround((WallClock::MachineSeconds() - s.frameBegan) * AudioSystem::SAMPLE_RATE));
     for (int i = 0; i < Mixer::MAX_VOICES; ++i) {
         Slot& slot = s.slots[i];
         if (!slot.inUse || slot.stopped) continue;
@@ -336,6 +345,7 @@ AudioStats AudioSystem::stats() {
     out.commandsSubmitted = s.submitted;
     out.commandsApplied = s.mixer->commandsApplied();
     out.lateCommands = s.mixer->lateCommands();
+    out.leastSlack = s.mixer->leastSlack();
     out.droppedStarts = s.dropped;
     out.backlog = s.backlog.size();
     return out;
@@ -367,6 +377,15 @@ int64_t AudioSystem::SchedulingLatency() {
     const State& s = S();
     return s.latency ? s.latency->current() : MIN_SCHEDULING_LATENCY;
 }
+
+int64_t AudioSystem::LookAhead() {
+    const State& s = S();
+    return s.latency ? s.latency->lookAhead() : s.framesLookAhead;
+}
+
+int64_t AudioSystem::ForeseenSample() { return CurrentSample() + LookAhead(); }
+
+void AudioSystem::UseLookAheadOnFrames(int64_t samples) { S().framesLookAhead = std::max<int64_t>(0, samples); }
 
 int64_t AudioSystem::DeviceBufferFrames() { return S().deviceBuffer; }
 
