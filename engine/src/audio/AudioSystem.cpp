@@ -205,8 +205,10 @@ void UpdateAtFrameEnd() {
     int64_t now = AudioSystem::ScheduleSample();
     // On a device these go out after the frame has drawn, which may take
     // longer than the latency covers: they name the moment they are sent.
-    if (s.device)
-        now += std::max<int64_t>(0, std::llround((WallClock::MachineSeconds() - s.frameBegan) * AudioSystem::SAMPLE_RATE));
+    if (s.device) {
+        const double since = WallClock::MachineSeconds() - s.frameBegan;
+        now += std::clamp<int64_t>(std::llround(since * AudioSystem::SAMPLE_RATE), 0, REANCHOR_FRAMES);
+    }
     for (int i = 0; i < Mixer::MAX_VOICES; ++i) {
         Slot& slot = s.slots[i];
         if (!slot.inUse || slot.stopped) continue;
@@ -244,6 +246,8 @@ void AudioSystem::Start(bool realDevice, std::optional<std::string> wavOut) {
     s.origin = Time::unscaledTime();
     s.anchored = false;
     s.moment.reset();
+    // Started between frames: the frame that follows sets it afresh.
+    s.frameBegan = WallClock::MachineSeconds();
 
     if (wavOut) {
         s.wavPath = *wavOut;
