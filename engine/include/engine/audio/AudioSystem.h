@@ -66,8 +66,9 @@ struct AudioVoice {
 // a sound follows it, so the picture never runs ahead of the sound.
 //
 // Rendering: live runs on the real clock render in the device's callback
-// (buffers of BUFFER_FRAMES), and the clock follows the device; the scheduling
-// latency then follows the measured frames (LatencyPlan.h). On the
+// (buffers of BUFFER_FRAMES), and the clock follows the device's count and
+// rate (DeviceClock.h); the scheduling latency then follows the measured
+// frames (LatencyPlan.h). On the
 // virtual clock, or when a WAV file is asked for, the frames drive the mixer:
 // at the end of each frame it renders exactly the samples up to that frame's
 // moment (800 per 1/60 s frame, fractions carried), into the file if there is
