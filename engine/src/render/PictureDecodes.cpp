@@ -13,9 +13,7 @@
 #include <thread>
 
 #include "engine/SceneObject.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
-#include "engine/ui/Image.h"
 
 namespace Engine {
 
@@ -128,22 +126,23 @@ std::shared_ptr<PictureDecode> Start(const std::filesystem::path& file, int widt
 }
 
 namespace {
-void StartUnder(const SceneObject& object) {
+void AddUnder(const SceneObject& object, std::vector<const Texture*>& pictures) {
     if (!object.activeInHierarchy()) return;
-    for (const auto& component : object.components()) {
-        if (!component->enabled()) continue;
-        const Sprite* sprite = nullptr;
-        if (auto* image = dynamic_cast<const Image*>(component.get())) sprite = image->sprite.get();
-        else if (auto* renderer = dynamic_cast<const SpriteRenderer*>(component.get())) sprite = renderer->sprite.get();
-        if (sprite && sprite->texture()) sprite->texture()->DecodeAhead();
-    }
-    for (size_t i = 0; i < object.childCount(); ++i) StartUnder(*object.GetChild(i));
+    for (const auto& component : object.components())
+        if (component->enabled()) component->AddPicturesShown(pictures);
+    for (size_t i = 0; i < object.childCount(); ++i) AddUnder(*object.GetChild(i), pictures);
 }
 }  // namespace
 
 void StartFor(Scene scene) {
     if (!scene.isLoaded()) return;
-    for (size_t i = 0; SceneObject* root = scene.GetRoot(i); ++i) StartUnder(*root);
+    std::vector<const Texture*> pictures;
+    for (size_t i = 0; SceneObject* root = scene.GetRoot(i); ++i) AddUnder(*root, pictures);
+    // The largest first: they take longest, and the frame waits for the last to finish.
+    std::stable_sort(pictures.begin(), pictures.end(), [](const Texture* a, const Texture* b) {
+        return int64_t{a->width()} * a->height() > int64_t{b->width()} * b->height();
+    });
+    for (const Texture* picture : pictures) picture->DecodeAhead();
 }
 
 }  // namespace PictureDecodes
