@@ -169,6 +169,30 @@ std::string DataFolder::Resolve(const std::string& relative) {
     return path() + "/" + relative;
 }
 
+namespace {
+std::string s_cacheOverride;
+}  // namespace
+
+std::string CacheFolder::path() {
+#ifdef __EMSCRIPTEN__
+    return {};
+#else
+    std::lock_guard lock(s_mutex);
+    if (!s_cacheOverride.empty()) return Absolute(s_cacheOverride);
+    std::string fromEnv = Env("BEATSTAGE_CACHE_DIR");
+    if (!fromEnv.empty()) return Absolute(fromEnv);
+    const std::string name = FolderName();
+    std::string xdg = Env("XDG_CACHE_HOME");
+    if (!xdg.empty() && fs::path(xdg).is_absolute()) return Absolute(xdg + "/" + name);
+    return Absolute(HomeFolder() + "/.cache/" + name);
+#endif
+}
+
+void CacheFolder::SetOverride(const std::string& path) {
+    std::lock_guard lock(s_mutex);
+    s_cacheOverride = path;
+}
+
 void DataFolder::ResetForTests() {
     std::lock_guard lock(s_mutex);
     s_override.clear();
