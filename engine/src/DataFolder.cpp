@@ -181,7 +181,10 @@ std::string CacheFolder::path() {
     if (!s_cacheOverride.empty()) return Absolute(s_cacheOverride);
     std::string fromEnv = Env("BEATSTAGE_CACHE_DIR");
     if (!fromEnv.empty()) return Absolute(fromEnv);
-    const std::string name = FolderName();
+    // A tool or a test binary would only fill the user's cache with pictures
+    // of its own throwaway files.
+    if (AppInfo::identifier().empty()) return {};
+    const std::string& name = AppInfo::identifier();
     std::string xdg = Env("XDG_CACHE_HOME");
     if (!xdg.empty() && fs::path(xdg).is_absolute()) return Absolute(xdg + "/" + name);
     return Absolute(HomeFolder() + "/.cache/" + name);

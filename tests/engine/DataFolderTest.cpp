@@ -122,6 +122,14 @@ TEST_F(DataFolderTest, CacheFolderResolutionOrder) {
     EXPECT_EQ(Engine::CacheFolder::path(), fromEnv);
     // Nothing is made until something is stored.
     EXPECT_FALSE(fs::exists(fromEnv));
+
+    // A program without an identity keeps no cache unless it names one.
+    ::unsetenv("BEATSTAGE_CACHE_DIR");
+    AppInfo::SetIdentity("", "", "");
+    EXPECT_EQ(Engine::CacheFolder::path(), "");
+    Engine::CacheFolder::SetOverride(fromOverride);
+    EXPECT_EQ(Engine::CacheFolder::path(), fromOverride);
+    Engine::CacheFolder::SetOverride("");
 }
 
 // The engine has no identity of its own: a program that set none must not

@@ -45,9 +45,10 @@ public:
 // The folder for what the app can make again from its own files (decoded
 // pictures), kept apart from the player's data so that clearing it loses
 // nothing. First of: the override, $BEATSTAGE_CACHE_DIR,
-// $XDG_CACHE_HOME/<identifier>, $HOME/.cache/<identifier> (named as the data
-// folder is). Empty in a browser, which keeps no cache. Not created here:
-// writers create what they need.
+// $XDG_CACHE_HOME/<identifier>, $HOME/.cache/<identifier>. Empty in a
+// browser, which keeps no cache, and for a program that set no identity (a
+// tool, a test) unless it names a folder. Not created here: writers create
+// what they need.
 class CacheFolder {
 public:
     // Safe from any thread.
