@@ -169,6 +169,33 @@ std::string DataFolder::Resolve(const std::string& relative) {
     return path() + "/" + relative;
 }
 
+namespace {
+std::string s_cacheOverride;
+}  // namespace
+
+std::string CacheFolder::path() {
+#ifdef __EMSCRIPTEN__
+    return {};
+#else
+    std::lock_guard lock(s_mutex);
+    if (!s_cacheOverride.empty()) return Absolute(s_cacheOverride);
+    std::string fromEnv = Env("BEATSTAGE_CACHE_DIR");
+    if (!fromEnv.empty()) return Absolute(fromEnv);
+    // A tool or a test binary would only fill the user's cache with pictures
+    // of its own throwaway files.
+    if (AppInfo::identifier().empty()) return {};
+    const std::string& name = AppInfo::identifier();
+    std::string xdg = Env("XDG_CACHE_HOME");
+    if (!xdg.empty() && fs::path(xdg).is_absolute()) return Absolute(xdg + "/" + name);
+    return Absolute(HomeFolder() + "/.cache/" + name);
+#endif
+}
+
+void CacheFolder::SetOverride(const std::string& path) {
+    std::lock_guard lock(s_mutex);
+    s_cacheOverride = path;
+}
+
 void DataFolder::ResetForTests() {
     std::lock_guard lock(s_mutex);
     s_override.clear();

@@ -1,11 +1,13 @@
 #include "skeleton/SkeletonViewBase.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/FieldVisitor.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
+#include "engine/render/Texture.h"
 
 namespace Skeleton {
 
@@ -81,6 +83,17 @@ void SkeletonViewBase<Base>::ClearTrack(int track) {
 template <class Base>
 void SkeletonViewBase<Base>::Update(float deltaTime) {
     if (SkeletonInstance* i = instance()) i->Update(deltaTime * timeScale);
+}
+
+template <class Base>
+void SkeletonViewBase<Base>::AddPicturesShown(std::vector<const Engine::Texture*>& pictures) const {
+    const SkeletonData* data = skeleton.get();
+    if (!data) return;
+    for (const AttachmentData& a : data->attachments) {
+        const Engine::Sprite* atlas = a.atlas.get();
+        const Engine::Texture* texture = atlas ? atlas->texture() : nullptr;
+        if (texture && std::find(pictures.begin(), pictures.end(), texture) == pictures.end()) pictures.push_back(texture);
+    }
 }
 
 template <class Base>

@@ -99,6 +99,39 @@ TEST_F(DataFolderTest, ResolutionOrder) {
         EXPECT_TRUE(fs::is_directory(folder)) << folder;
 }
 
+// The cache follows the same platform rules as the data folder, in the
+// cache's own places, and does not move with the data folder.
+TEST_F(DataFolderTest, CacheFolderResolutionOrder) {
+    SavedEnv cacheDir{"BEATSTAGE_CACHE_DIR"}, xdgCache{"XDG_CACHE_HOME"};
+    ::unsetenv("BEATSTAGE_CACHE_DIR");
+    ::unsetenv("XDG_CACHE_HOME");
+    const std::string home = (_root / "home").string(), xdg = (_root / "xdg-cache").string();
+    const std::string fromEnv = (_root / "cache-env").string(), fromOverride = (_root / "cache-override").string();
+    const std::string& id = AppInfo::identifier();
+    DataFolder::SetOverride((_root / "data").string());
+    EXPECT_EQ(Engine::CacheFolder::path(), home + "/.cache/" + id);
+    ::setenv("XDG_CACHE_HOME", "relative/cache", 1);
+    EXPECT_EQ(Engine::CacheFolder::path(), home + "/.cache/" + id);
+    ::setenv("XDG_CACHE_HOME", xdg.c_str(), 1);
+    EXPECT_EQ(Engine::CacheFolder::path(), xdg + "/" + id);
+    ::setenv("BEATSTAGE_CACHE_DIR", fromEnv.c_str(), 1);
+    EXPECT_EQ(Engine::CacheFolder::path(), fromEnv);
+    Engine::CacheFolder::SetOverride(fromOverride);
+    EXPECT_EQ(Engine::CacheFolder::path(), fromOverride);
+    Engine::CacheFolder::SetOverride("");
+    EXPECT_EQ(Engine::CacheFolder::path(), fromEnv);
+    // Nothing is made until something is stored.
+    EXPECT_FALSE(fs::exists(fromEnv));
+
+    // A program without an identity keeps no cache unless it names one.
+    ::unsetenv("BEATSTAGE_CACHE_DIR");
+    AppInfo::SetIdentity("", "", "");
+    EXPECT_EQ(Engine::CacheFolder::path(), "");
+    Engine::CacheFolder::SetOverride(fromOverride);
+    EXPECT_EQ(Engine::CacheFolder::path(), fromOverride);
+    Engine::CacheFolder::SetOverride("");
+}
+
 // The engine has no identity of its own: a program that set none must not
 // write into a folder shared with every other such program.
 TEST_F(DataFolderTest, WithoutAnIdentityTheFolderIsNamedAfterTheProgram) {

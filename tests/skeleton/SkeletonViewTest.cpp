@@ -330,3 +330,17 @@ TEST_F(SkeletonViewTest, ViewWithoutDataOrWithUnloadedDataDoesNothing) {
 }
 
 }  // namespace
+
+// A scene's first frame decodes ahead only the pictures its components name.
+TEST_F(SkeletonViewTest, BothViewsNameTheirAtlasOnceForDecodingAhead) {
+    const Engine::Texture* atlas = _data->attachments[0].atlas->texture();
+    std::vector<const Engine::Texture*> world, ui, none;
+    AddView<SkeletonView>()->AddPicturesShown(world);
+    AddView<SkeletonUiView>()->AddPicturesShown(ui);
+    EXPECT_EQ(world, std::vector<const Engine::Texture*>{atlas});
+    EXPECT_EQ(ui, std::vector<const Engine::Texture*>{atlas});
+    SkeletonView* empty = AddView<SkeletonView>("Empty");
+    empty->skeleton = nullptr;
+    empty->AddPicturesShown(none);
+    EXPECT_TRUE(none.empty());
+}

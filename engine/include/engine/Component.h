@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/Object.h"
 #include "engine/Routine.h"
@@ -11,6 +12,7 @@ class SceneObject;
 class Transform;
 class FieldVisitor;
 class World;
+class Texture;
 
 // A piece of behaviour or data attached to a scene object. The hooks below are
 // called by the engine in the order written down in CONVENTIONS.md. They do
@@ -37,6 +39,10 @@ public:
 
     // Authored fields by name (scene files, templates, copies).
     virtual void BindFields(FieldVisitor&) {}
+    // Adds the pictures this component draws, so that a scene's first frame
+    // can have them decoded ahead on other cores. Only a hint: a picture left
+    // out is decoded when first drawn.
+    virtual void AddPicturesShown(std::vector<const Texture*>& /*pictures*/) const {}
     // The registered type name used in content files, e.g. "Korvel.Framework.MonoCallback".
     virtual const char* typeName() const;
 

@@ -42,6 +42,21 @@ public:
     static void ResetForTests();
 };
 
+// The folder for what the app can make again from its own files (decoded
+// pictures), kept apart from the player's data so that clearing it loses
+// nothing. First of: the override, $BEATSTAGE_CACHE_DIR,
+// $XDG_CACHE_HOME/<identifier>, $HOME/.cache/<identifier>. Empty in a
+// browser, which keeps no cache, and for a program that set no identity (a
+// tool, a test) unless it names a folder. Not created here: writers create
+// what they need.
+class CacheFolder {
+public:
+    // Safe from any thread.
+    static std::string path();
+    // An empty path removes the override.
+    static void SetOverride(const std::string& path);
+};
+
 // Hands an http, https or mailto URL to the desktop's opener without waiting
 // for it. Other schemes are refused with a warning. Returns false when the URL
 // is refused or the opener cannot be started.

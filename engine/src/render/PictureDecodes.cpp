@@ -13,9 +13,7 @@
 #include <thread>
 
 #include "engine/SceneObject.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
-#include "engine/ui/Image.h"
 
 namespace Engine {
 
@@ -27,6 +25,15 @@ std::condition_variable s_changed;
 }  // namespace
 
 // A few threads living for the process, started on the first decode asked for.
+namespace PictureDecodes {
+struct PendingStore {
+    std::string folder;
+    PictureCache::Source source;
+    int width = 0, height = 0;
+    std::string entry;
+};
+}  // namespace PictureDecodes
+
 class PictureDecodeWorkers {
 public:
     static PictureDecodeWorkers& instance() {
@@ -42,11 +49,19 @@ public:
         return true;
     }
 
+    void QueueStore(PictureDecodes::PendingStore store) {
+        std::lock_guard lock(s_lock);
+        if (!StartedLocked()) return;
+        _stores.push_back(std::move(store));
+        s_changed.notify_all();
+    }
+
     ~PictureDecodeWorkers() {
         {
             std::lock_guard lock(s_lock);
             _stopping = true;
             _queue.clear();
+            _stores.clear();
             s_changed.notify_all();
         }
         for (std::thread& t : _threads) t.join();
@@ -75,37 +90,54 @@ private:
     void Work() {
         std::unique_lock lock(s_lock);
         for (;;) {
-            s_changed.wait(lock, [&] { return _stopping || !_queue.empty(); });
+            s_changed.wait(lock, [&] { return _stopping || !_queue.empty() || !_stores.empty(); });
             if (_stopping) return;
+            if (_queue.empty()) {
+                // Decodes first: a frame may be waiting for them, never for a store.
+                PictureDecodes::PendingStore store = std::move(_stores.front());
+                _stores.pop_front();
+                lock.unlock();
+                PictureCache::Store(store.folder, store.source, store.width, store.height, store.entry);
+                lock.lock();
+                continue;
+            }
             std::shared_ptr<PictureDecode> decode = std::move(_queue.front());
             _queue.pop_front();
             if (decode->_state != PictureDecode::State::Queued || decode.use_count() == 1) continue;
             decode->_state = PictureDecode::State::Running;
             lock.unlock();
-            decode->Run();
+            PictureCache::Source source;
+            std::string entry = decode->Run(source);
             lock.lock();
             decode->_state = PictureDecode::State::Done;
             s_changed.notify_all();
+            // Stored once the pixels are handed over, so the frame never waits for the disk.
+            if (!entry.empty())
+                _stores.push_back({decode->cacheFolder, std::move(source), decode->width, decode->height, std::move(entry)});
         }
     }
 
     std::deque<std::shared_ptr<PictureDecode>> _queue;
+    std::deque<PictureDecodes::PendingStore> _stores;
     std::vector<std::thread> _threads;
     bool _tried = false, _stopping = false;
 };
 
-void PictureDecode::Run() {
+std::string PictureDecode::Run(PictureCache::Source& source) {
     // Read and decode only; a failure leaves the pixels empty and the main
     // thread decodes again to say why (the decoder's reason is one global).
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return;
+    if (!cacheFolder.empty() && PictureCache::SourceOf(file, source) &&
+        PictureCache::Read(cacheFolder, source, width, height, _pixels))
+        return {};
+    std::vector<uint8_t> bytes;
+    if (!PictureCache::ReadSource(file, source, bytes)) return {};
     int w = 0, h = 0, channels = 0;
     stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
-    if (!data) return;
+    if (!data) return {};
     if (w == width && h == height) _pixels.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     stbi_image_free(data);
+    if (cacheFolder.empty() || _pixels.empty()) return {};
+    return PictureCache::MakeEntry(source, width, height, _pixels);
 }
 
 std::vector<uint8_t> PictureDecode::Take() {
@@ -121,29 +153,36 @@ std::vector<uint8_t> PictureDecode::Take() {
 
 namespace PictureDecodes {
 
-std::shared_ptr<PictureDecode> Start(const std::filesystem::path& file, int width, int height) {
-    auto decode = std::make_shared<PictureDecode>(file, width, height);
+std::shared_ptr<PictureDecode> Start(const std::filesystem::path& file, int width, int height,
+                                     const std::string& cacheFolder) {
+    auto decode = std::make_shared<PictureDecode>(file, width, height, cacheFolder);
     if (!PictureDecodeWorkers::instance().Queue(decode)) return nullptr;
     return decode;
 }
 
 namespace {
-void StartUnder(const SceneObject& object) {
+void AddUnder(const SceneObject& object, std::vector<const Texture*>& pictures) {
     if (!object.activeInHierarchy()) return;
-    for (const auto& component : object.components()) {
-        if (!component->enabled()) continue;
-        const Sprite* sprite = nullptr;
-        if (auto* image = dynamic_cast<const Image*>(component.get())) sprite = image->sprite.get();
-        else if (auto* renderer = dynamic_cast<const SpriteRenderer*>(component.get())) sprite = renderer->sprite.get();
-        if (sprite && sprite->texture()) sprite->texture()->DecodeAhead();
-    }
-    for (size_t i = 0; i < object.childCount(); ++i) StartUnder(*object.GetChild(i));
+    for (const auto& component : object.components())
+        if (component->enabled()) component->AddPicturesShown(pictures);
+    for (size_t i = 0; i < object.childCount(); ++i) AddUnder(*object.GetChild(i), pictures);
 }
 }  // namespace
 
+void StoreLater(std::string cacheFolder, PictureCache::Source source, int width, int height, std::string entry) {
+    if (cacheFolder.empty() || entry.empty()) return;
+    PictureDecodeWorkers::instance().QueueStore({std::move(cacheFolder), std::move(source), width, height, std::move(entry)});
+}
+
 void StartFor(Scene scene) {
     if (!scene.isLoaded()) return;
-    for (size_t i = 0; SceneObject* root = scene.GetRoot(i); ++i) StartUnder(*root);
+    std::vector<const Texture*> pictures;
+    for (size_t i = 0; SceneObject* root = scene.GetRoot(i); ++i) AddUnder(*root, pictures);
+    // The largest first: they take longest, and the frame waits for the last to finish.
+    std::stable_sort(pictures.begin(), pictures.end(), [](const Texture* a, const Texture* b) {
+        return int64_t{a->width()} * a->height() > int64_t{b->width()} * b->height();
+    });
+    for (const Texture* picture : pictures) picture->DecodeAhead();
 }
 
 }  // namespace PictureDecodes

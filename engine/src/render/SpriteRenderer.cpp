@@ -56,6 +56,10 @@ void SpriteRenderer::Draw(DrawContext& context) {
     context.DrawSprite(*s, screen, style);
 }
 
+void SpriteRenderer::AddPicturesShown(std::vector<const Texture*>& pictures) const {
+    if (const Sprite* s = sprite.get(); s && s->texture()) pictures.push_back(s->texture());
+}
+
 void SpriteRenderer::BindFields(FieldVisitor& v) {
     v.Field("sprite", sprite);
     v.Field("color", color);

@@ -13,6 +13,8 @@
 
 #include "engine/ContentError.h"
 #include "engine/Log.h"
+#include "engine/DataFolder.h"
+#include "engine/render/PictureCache.h"
 #include "engine/render/PictureDecodes.h"
 
 namespace Engine {
@@ -144,7 +146,7 @@ const std::vector<uint8_t>& Texture::pixels() const {
 
 void Texture::DecodeAhead() const {
     if (_file.empty() || !_pixels.empty() || _ahead) return;
-    _ahead = PictureDecodes::Start(_file, _width, _height);
+    _ahead = PictureDecodes::Start(_file, _width, _height, CacheFolder::path());
 }
 
 void Texture::Decode() const {
@@ -157,11 +159,28 @@ void Texture::Decode() const {
             return;
         }
     }
+    const std::string cacheFolder = CacheFolder::path();
+    PictureCache::Source source;
+    if (!cacheFolder.empty() && PictureCache::SourceOf(_file, source) &&
+        PictureCache::Read(cacheFolder, source, _width, _height, decoded)) {
+        _pixels = std::move(decoded);
+        s_decodedFileBytes.fetch_add(static_cast<int64_t>(_pixels.capacity()), std::memory_order_relaxed);
+        return;
+    }
+    source = {};
     try {
-        std::unique_ptr<Texture> fresh = FromPngFile(_file, _fileName);
+        // The bytes and the identity they are kept under come from one open
+        // file; a file that cannot be read is left to FromPngFile to name why.
+        std::vector<uint8_t> bytes;
+        std::unique_ptr<Texture> fresh = PictureCache::ReadSource(_file, source, bytes)
+                                             ? FromPngBytes(bytes, _fileName)
+                                             : FromPngFile(_file, _fileName);
         if (fresh->_width != _width || fresh->_height != _height)
             throw ContentError(_fileName, "", "the image changed size since it was opened");
         decoded = std::move(fresh->_pixels);
+        if (!cacheFolder.empty() && !source.path.empty())
+            PictureDecodes::StoreLater(cacheFolder, source, _width, _height,
+                                       PictureCache::MakeEntry(source, _width, _height, decoded));
     } catch (const ContentError& e) {
         Log::Error(std::string("picture shown transparent: ") + e.what());
         decoded.assign(static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4, 0);

@@ -91,6 +91,10 @@ Rect Image::CoverSource(Rect sprite, Vec2 size, Vec2 pivot) {
     return {sprite.x + (sprite.w - w) * px, sprite.y + (sprite.h - h) * (1 - py), w, h};
 }
 
+void Image::AddPicturesShown(std::vector<const Texture*>& pictures) const {
+    if (const Sprite* s = sprite.get(); s && s->texture()) pictures.push_back(s->texture());
+}
+
 void Image::BindFields(FieldVisitor& v) {
     UiGraphic::BindFields(v);
     v.Field("sprite", sprite);

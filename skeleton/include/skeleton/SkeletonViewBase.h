@@ -65,6 +65,8 @@ public:
     void Update(float deltaTime);
 
     void BindFields(Engine::FieldVisitor& v) override;
+    // Every atlas the skeleton's attachments come from.
+    void AddPicturesShown(std::vector<const Engine::Texture*>& pictures) const override;
 
 protected:
     SkeletonViewBase() : Base(true) {}

@@ -2,9 +2,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Scene.h"
+#include "engine/render/PictureCache.h"
 
 namespace Engine {
 
@@ -17,8 +19,10 @@ class PictureDecode {
 public:
     enum class State { Queued, Running, Done, Claimed };
 
-    PictureDecode(std::filesystem::path file, int width, int height)
-        : file(std::move(file)), width(width), height(height) {}
+    // `cacheFolder` (empty: none) is where decoded pixels are read back from
+    // and kept for the next start.
+    PictureDecode(std::filesystem::path file, int width, int height, std::string cacheFolder = {})
+        : file(std::move(file)), width(width), height(height), cacheFolder(std::move(cacheFolder)) {}
 
     // On the main thread: the decoded pixels, waiting for a decode a worker
     // has begun. Empty when the decode failed or no worker had started it
@@ -28,10 +32,12 @@ public:
 
     const std::filesystem::path file;
     const int width, height;
+    const std::string cacheFolder;
 
 private:
     friend class PictureDecodeWorkers;
-    void Run();
+    // Fills _pixels; returns a cache entry still to be stored (empty: none).
+    std::string Run(PictureCache::Source& source);
 
     State _state = State::Queued;
     std::vector<uint8_t> _pixels;
@@ -40,10 +46,14 @@ private:
 namespace PictureDecodes {
 // Queues a decode for a worker; the caller keeps the returned decode to
 // take its pixels from.
-std::shared_ptr<PictureDecode> Start(const std::filesystem::path& file, int width, int height);
+std::shared_ptr<PictureDecode> Start(const std::filesystem::path& file, int width, int height,
+                                     const std::string& cacheFolder = {});
 // Starts decoding every picture an active, enabled image or sprite renderer
 // of `scene` shows and whose pixels are not in memory yet.
 void StartFor(Scene scene);
+// Stores a cache entry on a worker, away from the frame; dropped when there
+// are no workers.
+void StoreLater(std::string cacheFolder, PictureCache::Source source, int width, int height, std::string entry);
 }  // namespace PictureDecodes
 
 }  // namespace Engine

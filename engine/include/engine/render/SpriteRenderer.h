@@ -33,6 +33,7 @@ class SpriteRenderer : public Drawable {
 
     void Draw(DrawContext& context) override;
     void BindFields(FieldVisitor& v) override;
+    void AddPicturesShown(std::vector<const Texture*>& pictures) const override;
 
 private:
     int _sortingOrder = 0;

@@ -52,6 +52,7 @@ class Image : public UiGraphic {
 
     void DrawOnCanvas(DrawContext& context, const CanvasPlacement& placement) override;
     void BindFields(FieldVisitor& v) override;
+    void AddPicturesShown(std::vector<const Texture*>& pictures) const override;
 };
 
 }  // namespace Engine
