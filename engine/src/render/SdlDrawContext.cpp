@@ -186,6 +186,12 @@ void SdlDrawContext::Begin(SDL_Renderer* renderer, int width, int height) {
         Destroy(it->second.grey);
         it = _textures.erase(it);
     }
+    // Buffers that only making a copy needs (a format conversion, a stretch,
+    // a composition read back) can be screen-sized or larger; steady frames
+    // make no copies, so they go at the next frame instead of staying for good.
+    for (std::vector<uint8_t>* made : {&_rgba, &_converted, &_scaledTemp})
+        if (made->capacity() != 0) std::vector<uint8_t>().swap(*made);
+    if (_layerPixels.capacity() != 0) std::vector<uint32_t>().swap(_layerPixels);
     TrimScaled();
     TrimLayers();
     std::erase_if(_tinted, [&](const TintedTexture& t) { return t.lastFrame + SCALED_IDLE_FRAMES < _frame; });
