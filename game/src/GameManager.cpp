@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/DataFolder.h"
+#include "engine/Drawing.h"
 #include "engine/Input.h"
 #include "engine/Key.h"
 #include "engine/Log.h"
@@ -95,9 +96,14 @@ void GameManager::StaticBus_StartGame(EventStartGame* e) {
     for (size_t i = 0; i < before.size(); ++i)
         if (const Engine::Image* image = layers[i]->get()) before[i] = Picture(image->sprite);
     GetBackgroundsReady(_mode);
-    _readyMode = Mode::None;
     Init();
     LetGoOfHidden(before);
+    // A press got another mode's set ready, then a different button started play.
+    if (_readyMode != Mode::None) LetGoOfHidden(BackgroundsOf(_readyMode));
+    _readyMode = Mode::None;
+    // The old backgrounds and the lights a mode hides keep copies in the
+    // renderer; the new mode's first frame keeps what it draws.
+    Engine::LetGoOfWhatTheNextFrameDoesNotDraw();
     _state = State::Gameplay;
 }
 
@@ -114,19 +120,22 @@ std::array<const Engine::Texture*, 3> GameManager::BackgroundsOf(Mode mode) cons
             Picture(horror ? _bgHorror2 : _bgNormal2)};
 }
 
+bool GameManager::IsShownBackground(const Engine::Texture* picture) const {
+    for (const Engine::Handle<Engine::Image>* layer : {&_bg, &_bg1, &_bg2})
+        if (const Engine::Image* image = layer->get(); image && Picture(image->sprite) == picture) return true;
+    return false;
+}
+
 void GameManager::GetBackgroundsReady(Mode mode) {
+    // What is on screen already is drawn from the renderer's copies: a decode
+    // begun for it would never be taken and would only hold its pixels.
     for (const Engine::Texture* picture : BackgroundsOf(mode))
-        if (picture) picture->DecodeAhead();
+        if (picture && !IsShownBackground(picture)) picture->DecodeAhead();
 }
 
 void GameManager::LetGoOfHidden(const std::array<const Engine::Texture*, 3>& pictures) {
-    for (const Engine::Texture* picture : pictures) {
-        if (!picture) continue;
-        bool shown = false;
-        for (const Engine::Handle<Engine::Image>* layer : {&_bg, &_bg1, &_bg2})
-            if (const Engine::Image* image = layer->get(); image && Picture(image->sprite) == picture) shown = true;
-        if (!shown) picture->ReleasePixels();
-    }
+    for (const Engine::Texture* picture : pictures)
+        if (picture && !IsShownBackground(picture)) picture->ReleasePixels();
 }
 
 float GameManager::BeatLength(Mode mode) {

@@ -442,6 +442,18 @@ TEST_F(GameSceneTest, AModeButtonPressDecodesItsBackgroundsAheadAndPlayLetsTheOl
         EXPECT_FALSE(t->hasPixelsInMemory()) << t->name();
         EXPECT_FALSE(t->isDecodingAhead()) << t->name();
     }
+    // A press on the mode already behind the home screen: it is drawn from the
+    // renderer's copies, and a decode begun for it would never be taken.
+    const Engine::ScreenPoint same = Engine::RectTransform::Of(Find("Canvas/Home/Screen/Normal"))->screenCenter();
+    DuringNextFrame([&] {
+        Engine::InputFeed::MovePointer(same);
+        Engine::InputFeed::PressPointer(0);
+    });
+    for (const Engine::Texture* t : normal) EXPECT_FALSE(t->isDecodingAhead()) << t->name();
+    DuringNextFrame([] { Engine::InputFeed::MovePointer({5, 300}); });
+    DuringNextFrame([] { Engine::InputFeed::ReleasePointer(0); });
+    ASSERT_EQ(conductor->state(), State::Home);
+
     const Engine::ScreenPoint button = Engine::RectTransform::Of(Find("Canvas/Home/Screen/Horror"))->screenCenter();
     DuringNextFrame([&] {
         Engine::InputFeed::MovePointer(button);

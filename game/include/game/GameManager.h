@@ -123,6 +123,8 @@ private:
     void SetBG();
     // The three background pictures `mode` shows (null where not authored).
     std::array<const Engine::Texture*, 3> BackgroundsOf(Mode mode) const;
+    bool IsShownBackground(const Engine::Texture* picture) const;
+    // Begins decoding those of the mode's backgrounds that are not on screen.
     void GetBackgroundsReady(Mode mode);
     // Lets go of the decoded pixels of `pictures` that no background shows now.
     void LetGoOfHidden(const std::array<const Engine::Texture*, 3>& pictures);
