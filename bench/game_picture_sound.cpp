@@ -63,12 +63,15 @@ struct Drop {
     double barMs = 0;    // bar's first frame minus the heard start
     double danceMs = 0;  // the same for the dance
     int64_t scheduling = 0;  // the scheduling latency the sound was placed with
+    int64_t lead = 0;        // how far the mixer had rendered past the frame's moment
     bool ok = false;
 };
 
 struct Tally {
     int64_t schedulingMax = 0;
     int64_t schedulingMin = std::numeric_limits<int64_t>::max();
+    int64_t leadMax = std::numeric_limits<int64_t>::min();
+    int64_t leadMin = std::numeric_limits<int64_t>::max();
     double worst = -std::numeric_limits<double>::infinity();
     double least = std::numeric_limits<double>::infinity();
     double sum = 0;
@@ -112,6 +115,7 @@ Drop DropOneSound(Stage& stage, Pace* pace) {
     EventEquipCharacter equip(conductor->characters().front(), undelayed->characterType);
     StaticBus<EventEquipCharacter>::Post(&equip);
     out.scheduling = Engine::AudioSystem::SchedulingLatency();
+    out.lead = Engine::AudioSystem::stats().renderedFrames - Engine::AudioSystem::CurrentSample();
     // When the player hears the sound start: its sample plus what the output
     // reports it adds.
     const int64_t start = conductor->beatClock().beatStart();
@@ -150,9 +154,18 @@ void Report(benchmark::State& state, const Tally& bar, const Tally& dance, doubl
         static_cast<double>(Engine::AudioSystem::OutputLatency()) * SECOND_MS / Engine::AudioSystem::SAMPLE_RATE;
     state.counters["scheduling_max"] = static_cast<double>(bar.schedulingMax);
     state.counters["scheduling_min"] = static_cast<double>(bar.schedulingMin);
+    // Rendered past the frame's moment at the drop (negative: the device is
+    // behind the clock, and hears later than the clock says).
+    state.counters["lead_min"] = static_cast<double>(bar.leadMin);
+    state.counters["lead_max"] = static_cast<double>(bar.leadMax);
     state.counters["device_buffer"] = static_cast<double>(Engine::AudioSystem::DeviceBufferFrames());
     // Changes that reached the mixer after their sample: a latency too small.
-    state.counters["late_commands"] = static_cast<double>(Engine::AudioSystem::stats().lateCommands);
+    const Engine::AudioStats stats = Engine::AudioSystem::stats();
+    state.counters["late_commands"] = static_cast<double>(stats.lateCommands);
+    // The least room a change had before its sample when the mixer took it:
+    // what the latency has to spare.
+    state.counters["least_slack"] = static_cast<double>(stats.leastSlack);
+    state.counters["look_ahead"] = static_cast<double>(Engine::AudioSystem::LookAhead());
 }
 
 void Run(benchmark::State& state, Stage& stage, bool paced, double frameMs) {
@@ -173,6 +186,8 @@ void Run(benchmark::State& state, Stage& stage, bool paced, double frameMs) {
         bar.Add(drop.barMs, frameMs);
         bar.schedulingMax = std::max(bar.schedulingMax, drop.scheduling);
         bar.schedulingMin = std::min(bar.schedulingMin, drop.scheduling);
+        bar.leadMax = std::max(bar.leadMax, drop.lead);
+        bar.leadMin = std::min(bar.leadMin, drop.lead);
         dance.Add(drop.danceMs, frameMs);
     }
     Report(state, bar, dance, frameMs);

@@ -1,10 +1,12 @@
 // Plain values in content files: checked conversions from JSON, with messages
 // that say what was expected and what was found; and reading files.
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <string_view>
 
 #include "ContentInternal.h"
 #include "engine/Component.h"
@@ -121,7 +123,27 @@ Json WriteVec2(Vec2 v) { return Json::array({v.x, v.y}); }
 Json WriteVec3(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
 Json WriteColor(Color c) { return Json::array({c.r, c.g, c.b, c.a}); }
 
-std::string DisplayName(const std::filesystem::path& file) { return file.lexically_normal().generic_string(); }
+namespace {
+// Whether normalising could change the path: a "." or ".." part or an empty
+// one (doubled or trailing slash). Content paths almost never have any.
+bool MayNeedNormalising(std::string_view path) {
+    size_t start = path.starts_with('/') ? 1 : 0;
+    while (start <= path.size()) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return true;
+        start = end + 1;
+    }
+    return false;
+}
+}  // namespace
+
+// Called for every asset a scene names; normalising builds the path anew part
+// by part, so plain paths (the usual case) are taken as they are.
+std::string DisplayName(const std::filesystem::path& file) {
+    if (!MayNeedNormalising(file.native())) return file.native();
+    return file.lexically_normal().generic_string();
+}
 
 Json ParseJson(const std::string& text, const std::string& file) {
     try {

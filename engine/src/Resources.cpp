@@ -22,6 +22,10 @@ struct Store {
     std::vector<std::pair<std::string, Resources::Loader>> loaders;  // in registration order
     std::unordered_map<std::string, std::unique_ptr<Object>> byFile;
     std::unordered_map<std::string, Object*> byRequest;  // spares the file lookups on repeated loads
+    // Files found for a request, before it is made: a scene's trial read asks
+    // whether each asset exists and the real read then loads it, and each
+    // lookup tries every registered extension on the file system.
+    std::unordered_map<std::string, fs::path> found;
     std::vector<std::string> loading;                   // files being made, innermost last
 
     Store() { loaders.emplace_back(".json", &LoadJsonAsset); }
@@ -61,12 +65,20 @@ std::string RequestKey(const fs::path& base, std::string_view path) {
     return base.generic_string() + '\n' + std::string(path);
 }
 
+std::optional<fs::path> ResolveOnce(const std::string& request, const fs::path& base, std::string_view path) {
+    Store& s = S();
+    if (auto it = s.found.find(request); it != s.found.end()) return it->second;
+    std::optional<fs::path> file = Resolve(base, path);
+    if (file) s.found.emplace(request, *file);
+    return file;
+}
+
 // nullptr when there is no such file; ContentError when it cannot be made.
 Object* Get(const fs::path& base, std::string_view path) {
     Store& s = S();
     const std::string request = RequestKey(base, path);
     if (auto it = s.byRequest.find(request); it != s.byRequest.end()) return it->second;
-    std::optional<fs::path> file = Resolve(base, path);
+    std::optional<fs::path> file = ResolveOnce(request, base, path);
     if (!file) return nullptr;
 
     const std::string key = DisplayName(*file);
@@ -127,7 +139,8 @@ std::unique_ptr<Object> LoadJsonAsset(const fs::path& file, std::string_view pat
 Object* LoadAssetOrNull(std::string_view path) { return Get(Content::root(), path); }
 
 bool AssetExists(std::string_view path) {
-    return S().byRequest.contains(RequestKey(Content::root(), path)) || Resolve(Content::root(), path).has_value();
+    const std::string request = RequestKey(Content::root(), path);
+    return S().byRequest.contains(request) || ResolveOnce(request, Content::root(), path).has_value();
 }
 
 }  // namespace ContentDetail
@@ -150,12 +163,14 @@ void RegisterLoader(std::string extension, Loader loader) {
     loaders.emplace_back(std::move(extension), std::move(loader));
     // A new extension may now find files that were missing before.
     S().byRequest.clear();
+    S().found.clear();
 }
 
 void UnloadAll() {
     Store& s = S();
     if (!s.loading.empty()) throw std::logic_error("assets cannot be unloaded while one is being loaded");
     s.byRequest.clear();
+    s.found.clear();
     s.byFile.clear();
 }
 

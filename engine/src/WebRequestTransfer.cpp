@@ -1,11 +1,10 @@
 // The desktop transport of WebRequest: libcurl's multi interface, pumped
-// from the frame loop.
+// from the frame loop. The library is loaded by the first request
+// (CurlLibrary), so every call goes through the table it fills.
 
 #include "engine/WebRequest.h"
 
 #include "engine/DataFolder.h"
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +14,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "CurlLibrary.h"
 #include "WebRequestAccess.h"
 
 namespace Engine {
@@ -32,12 +32,7 @@ struct WebRequest::Transfer {
     Transfer() = default;
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
-    ~Transfer() {
-        // Callers detach the handle from the multi first; cleanup would do it
-        // anyway, but relying on that hides ordering bugs.
-        if (easy != nullptr) curl_easy_cleanup(easy);
-        curl_slist_free_all(headers);
-    }
+    ~Transfer();
 };
 
 namespace {
@@ -60,12 +55,18 @@ PumpState& State() {
     return state;
 }
 
+// Set once the library is loaded; a transfer exists only after that. A
+// plain pointer, so teardown at exit can still reach it.
+const CurlLibrary* s_curl = nullptr;
+
+const CurlLibrary& Curl() { return *s_curl; }
+
 bool IsRedirectStatus(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 std::string TrimmedCurlMessage(const char* buffer, CURLcode code) {
-    std::string message = buffer[0] != '\0' ? buffer : curl_easy_strerror(code);
+    std::string message = buffer[0] != '\0' ? buffer : Curl().easy_strerror(code);
     while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back()))) message.pop_back();
     return message;
 }
@@ -113,7 +114,7 @@ struct WebRequestAccess::Transport {
             holder = std::move(found->second);
             state.active.erase(found);
         }
-        if (state.multi != nullptr && easy != nullptr) curl_multi_remove_handle(state.multi, easy);
+        if (state.multi != nullptr && easy != nullptr) Curl().multi_remove_handle(state.multi, easy);
         request._transfer.reset();
         return holder;
     }
@@ -138,7 +139,7 @@ struct WebRequestAccess::Transport {
             }
         }
         CURL* easy = transfer.easy;
-        curl_multi_remove_handle(state.multi, easy);
+        Curl().multi_remove_handle(state.multi, easy);
         ++transfer.redirects;
         transfer.currentUrl = next;
         transfer.errorBuffer[0] = '\0';
@@ -146,15 +147,15 @@ struct WebRequestAccess::Transport {
         request._text.clear();
         request._bytesExpected = 0;
         request._bytesReceived = 0;
-        CURLcode code = curl_easy_setopt(easy, CURLOPT_URL, transfer.currentUrl.c_str());
-        if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, remainingMs);
+        CURLcode code = Curl().easy_setopt(easy, CURLOPT_URL, transfer.currentUrl.c_str());
+        if (code == CURLE_OK) code = Curl().easy_setopt(easy, CURLOPT_TIMEOUT_MS, remainingMs);
         if (code != CURLE_OK) {
-            failure = curl_easy_strerror(code);
+            failure = Curl().easy_strerror(code);
             return false;
         }
-        const CURLMcode added = curl_multi_add_handle(state.multi, easy);
+        const CURLMcode added = Curl().multi_add_handle(state.multi, easy);
         if (added != CURLM_OK) {
-            failure = curl_multi_strerror(added);
+            failure = Curl().multi_strerror(added);
             return false;
         }
         return true;
@@ -167,11 +168,11 @@ struct WebRequestAccess::Transport {
         std::shared_ptr<WebRequest> request = found->second;
 
         long status = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        Curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         request->_responseCode = status;
         char* location = nullptr;
         if (code == CURLE_OK && IsRedirectStatus(status) &&
-            curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location != nullptr) {
+            Curl().easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location != nullptr) {
             // Owned by the handle and gone once it moves on: copied first.
             const std::string next = location;
             std::string failure;
@@ -200,16 +201,20 @@ struct WebRequestAccess::Transport {
 
     static bool EnsureCurl(std::string& failure) {
         auto& state = State();
+        if (s_curl == nullptr) {
+            s_curl = CurlLibrary::Get(failure);
+            if (s_curl == nullptr) return false;
+        }
         if (!state.curlReady) {
-            const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
+            const CURLcode code = Curl().global_init(CURL_GLOBAL_DEFAULT);
             if (code != CURLE_OK) {
-                failure = curl_easy_strerror(code);
+                failure = Curl().easy_strerror(code);
                 return false;
             }
             state.curlReady = true;
         }
         if (state.multi == nullptr) {
-            state.multi = curl_multi_init();
+            state.multi = Curl().multi_init();
             if (state.multi == nullptr) {
                 failure = "could not create the transfer pool";
                 return false;
@@ -224,20 +229,20 @@ struct WebRequestAccess::Transport {
         if (!EnsureCurl(failure)) return failure;
 
         auto transfer = std::make_unique<WebRequest::Transfer>();
-        transfer->easy = curl_easy_init();
+        transfer->easy = Curl().easy_init();
         if (transfer->easy == nullptr) return "could not create a transfer";
         CURL* easy = transfer->easy;
 
         for (const auto& [name, value] : request._headers) {
             const std::string line = value.empty() ? name + ";" : name + ": " + value;
-            curl_slist* grown = curl_slist_append(transfer->headers, line.c_str());
+            curl_slist* grown = Curl().slist_append(transfer->headers, line.c_str());
             if (grown == nullptr) return "out of memory";
             transfer->headers = grown;
         }
 
         CURLcode code = CURLE_OK;
         auto set = [&](CURLoption option, auto value) {
-            if (code == CURLE_OK) code = curl_easy_setopt(easy, option, value);
+            if (code == CURLE_OK) code = Curl().easy_setopt(easy, option, value);
         };
         set(CURLOPT_ERRORBUFFER, transfer->errorBuffer);
         set(CURLOPT_URL, request._url.c_str());
@@ -263,11 +268,11 @@ struct WebRequestAccess::Transport {
         set(CURLOPT_XFERINFODATA, static_cast<void*>(&request));
         set(CURLOPT_NOPROGRESS, 0L);
         if (transfer->headers != nullptr) set(CURLOPT_HTTPHEADER, transfer->headers);
-        if (code != CURLE_OK) return curl_easy_strerror(code);
+        if (code != CURLE_OK) return Curl().easy_strerror(code);
 
         auto& state = State();
-        const CURLMcode added = curl_multi_add_handle(state.multi, easy);
-        if (added != CURLM_OK) return curl_multi_strerror(added);
+        const CURLMcode added = Curl().multi_add_handle(state.multi, easy);
+        if (added != CURLM_OK) return Curl().multi_strerror(added);
         transfer->currentUrl = request._url;
         transfer->deadline = std::chrono::steady_clock::now() + std::chrono::seconds(request._timeoutSeconds);
         request._transfer = std::move(transfer);
@@ -289,11 +294,11 @@ struct WebRequestAccess::Transport {
     static void Shutdown(PumpState& state) {
         AbortAll(state);
         if (state.multi != nullptr) {
-            curl_multi_cleanup(state.multi);
+            Curl().multi_cleanup(state.multi);
             state.multi = nullptr;
         }
         if (state.curlReady) {
-            curl_global_cleanup();
+            Curl().global_cleanup();
             state.curlReady = false;
         }
     }
@@ -302,17 +307,17 @@ struct WebRequestAccess::Transport {
         auto& state = State();
         if (state.multi != nullptr && !state.active.empty()) {
             int running = 0;
-            const CURLMcode performed = curl_multi_perform(state.multi, &running);
+            const CURLMcode performed = Curl().multi_perform(state.multi, &running);
             if (performed != CURLM_OK) {
                 // The pool itself is broken; nothing in it can finish.
                 while (!state.active.empty()) {
                     std::shared_ptr<WebRequest> request = state.active.begin()->second;
                     DetachFrom(state, *request);
-                    Fail(*request, curl_multi_strerror(performed));
+                    Fail(*request, Curl().multi_strerror(performed));
                 }
             }
             int left = 0;
-            while (CURLMsg* message = curl_multi_info_read(state.multi, &left)) {
+            while (CURLMsg* message = Curl().multi_info_read(state.multi, &left)) {
                 if (message->msg != CURLMSG_DONE) continue;
                 // The message dies with its handle, so copy it before finishing.
                 CURL* easy = message->easy_handle;
@@ -322,6 +327,13 @@ struct WebRequestAccess::Transport {
         }
     }
 };
+
+WebRequest::Transfer::~Transfer() {
+    // Callers detach the handle from the multi first; cleanup would do it
+    // anyway, but relying on that hides ordering bugs.
+    if (easy != nullptr) Curl().easy_cleanup(easy);
+    if (headers != nullptr) Curl().slist_free_all(headers);
+}
 
 namespace {
 
@@ -349,5 +361,11 @@ void WebRequestAccess::PumpTransfers() { WebRequestAccess::Transport::PumpAll();
 size_t WebRequestAccess::ActiveTransfers() { return State().active.size(); }
 
 void WebRequestAccess::ShutdownTransfers() { WebRequestAccess::Transport::Shutdown(State()); }
+
+void WebRequests::UseNetworkLibraryForTests(std::vector<std::string> fileNames) {
+    WebRequests::Shutdown();
+    s_curl = nullptr;
+    CurlLibrary::UseFileNames(std::move(fileNames));
+}
 
 }  // namespace Engine

@@ -178,10 +178,13 @@ void Character::AudioPlay(int64_t beatSample) {
     _isWaitingBeat = false;
     _twDelay.Kill();
     const int64_t startSample = beatSample + BeatClock::SamplesOf(_config->timeDelay);
-    const int64_t wait = startSample - Engine::AudioSystem::CurrentSample();
-    // A start whose sample has passed already (a beat noticed late, its delay
-    // over too) goes out now: left for the next update it could reach the
-    // mixer after its sample when frames are long.
+    // Measured to the sample the frame places foreseen changes up to, so the
+    // start goes out on the last frame before its sample where the output
+    // looks ahead.
+    const int64_t wait = startSample - Engine::AudioSystem::ForeseenSample();
+    // A start whose sample is within reach already (a beat noticed late, its
+    // delay over too) goes out now: left for the next update it could reach
+    // the mixer after its sample when frames are long.
     if (wait < 0) {
         StartClip(startSample);
         return;

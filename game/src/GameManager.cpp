@@ -195,6 +195,11 @@ void GameManager::StaticBus_EquipCharacter(EventEquipCharacter* e) {
         const int64_t now = Engine::AudioSystem::CurrentSample();
         character->AudioPlay(now);
         RestartBeat(now);
+    } else if (character->isEquip() && _beatClock.isRunning() &&
+               _beatClock.beatStart() > Engine::AudioSystem::CurrentSample()) {
+        // The next beat was placed ahead already: a sound given before its
+        // sample joins it, as it would have had the beat been placed on its own frame.
+        character->PlayBeat(_beatClock.beatStart());
     }
     for (const Engine::Handle<Character>& c : _characters)
         if (Character* other = c.get()) other->OnDeselect();
@@ -226,17 +231,20 @@ void GameManager::OnFrame() {
     if (_state == State::Gameplay) {
         // The output's sample clock follows real time: a paused game (time
         // scale 0) keeps the beat going. A beat is due from the frame whose
-        // moment reaches it; every clip of the beat is placed on the beat's
+        // foreseen sample reaches it (its moment, or a frame past it where the
+        // output looks ahead); every clip of the beat is placed on the beat's
         // own sample, not on the frame that noticed it.
         const int64_t now = Engine::AudioSystem::CurrentSample();
         if (_beatClock.isRunning()) {
-            if (const std::optional<int64_t> beat = _beatClock.Advance(now)) {
+            if (const std::optional<int64_t> beat = _beatClock.Advance(Engine::AudioSystem::ForeseenSample())) {
                 _beatFrame = Engine::Time::frameCount();
                 for (const Engine::Handle<Character>& c : _characters)
                     if (Character* character = c.get()) character->PlayBeat(*beat);
             }
-            _countTimeBeat = static_cast<float>(static_cast<double>(now - _beatClock.beatStart()) /
-                                                Engine::AudioSystem::SAMPLE_RATE);
+            // A beat placed ahead has not begun yet: the frame is still in the one before.
+            int64_t since = now - _beatClock.beatStart();
+            if (since < 0) since = std::max<int64_t>(0, since + _beatClock.length());
+            _countTimeBeat = static_cast<float>(static_cast<double>(since) / Engine::AudioSystem::SAMPLE_RATE);
         }
         // What marks the beat on screen shows what the player hears now: the
         // sound of this frame reaches them only after the output's latency.

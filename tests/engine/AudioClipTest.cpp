@@ -166,6 +166,30 @@ TEST_F(AudioClipTest, GeneratedSoundsAreCheckedAndConverted) {
 // Content holds many more clips than one screen plays: a plain WAV file is
 // opened by its header, read when first needed, and can be let go and read
 // again, while the clip (and every handle to it) stays.
+// Other chunks may come before the format and the samples: odd lengths are
+// padded, and a long one puts the samples' header past the first block the
+// header reader takes in.
+TEST_F(AudioClipTest, FileClipsFindTheirSamplesPastOtherChunks) {
+    std::vector<int> ramp;
+    for (int i = 0; i < 2 * 300; ++i) ramp.push_back(i * 50 - 15000);
+    const std::string plain = PcmWav(16, 2, 48000, ramp);
+    for (const size_t chunkBytes : {size_t{5}, size_t{4090}, size_t{9000}}) {
+        std::string extra = "LIST";
+        Put(extra, static_cast<uint32_t>(chunkBytes), 4);
+        extra += std::string(chunkBytes + (chunkBytes & 1), 'x');
+        std::string file = plain.substr(0, 12) + extra + plain.substr(12);
+        const uint32_t riffSize = static_cast<uint32_t>(file.size() - 8);
+        for (int i = 0; i < 4; ++i) file[4 + i] = static_cast<char>((riffSize >> (8 * i)) & 0xFF);
+
+        auto clip = AudioClip::OpenFile(Write("chunks.wav", file));
+        EXPECT_FALSE(clip->isLoaded()) << chunkBytes;  // taken by the header reader
+        EXPECT_EQ(clip->samples(), 300) << chunkBytes;
+        ASSERT_TRUE(clip->Load()) << chunkBytes;
+        ASSERT_EQ(clip->mixData()->frames, 300u);
+        for (size_t i = 0; i < ramp.size(); ++i) ASSERT_EQ(clip->mixData()->samples[i], ramp[i]) << chunkBytes << " " << i;
+    }
+}
+
 TEST_F(AudioClipTest, FileClipsReadTheirSamplesWhenNeededAndCanLetThemGo) {
     const fs::path file = Write("beat.wav", PcmWav(16, 2, 48000, std::vector<int>(2 * 4800, -16384)));
     const int64_t before = AudioClip::residentSampleBytes();

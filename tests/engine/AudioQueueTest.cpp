@@ -96,6 +96,42 @@ TEST_F(AudioMixerTest, LateAndStaleCommandsAreHandledAndEachStartIsAnsweredOnce)
     EXPECT_EQ(mixer.renderedFrames(), 1536);
 }
 
+// A start that comes late does not begin its clip late: it goes on from where
+// the clip would be by then, so it stays in step with starts that were on
+// time, and only its opening is lost.
+TEST_F(AudioMixerTest, ALateStartKeepsItsPlaceOnTheGrid) {
+    for (size_t i = 0; i < clip.size() / 2; ++i) clip[2 * i] = clip[2 * i + 1] = static_cast<int16_t>(i + 1);
+    Render(512);
+    ASSERT_TRUE(mixer.Submit(Command(MixerCommand::Kind::Start, 1, 300)));
+    const std::vector<float> out = Render(512);
+    EXPECT_EQ(out[0], 213 * Mixer::SAMPLE_SCALE) << "frame 212 of the clip on sample 512";
+    EXPECT_EQ(out[2 * 100], 313 * Mixer::SAMPLE_SCALE);
+    EXPECT_EQ(mixer.lateCommands(), 1u);
+    EXPECT_EQ(mixer.leastSlack(), 300 - 512);
+}
+
+// Changes that reach a voice before any of it was mixed (a sound emptied or
+// muted between its start being sent and its sample) need no glide, since
+// nothing of it was heard: a stop leaves no trace and a gain holds from the
+// first sample.
+TEST_F(AudioMixerTest, ChangesBeforeAVoiceIsHeardTakeEffectWithoutAFade) {
+    ASSERT_TRUE(mixer.Submit(Command(MixerCommand::Kind::Start, 1, 100)));
+    ASSERT_TRUE(mixer.Submit(Command(MixerCommand::Kind::SetGain, 1, 100, 0.5f)));
+    MixerCommand other = Command(MixerCommand::Kind::Start, 1, 200);
+    other.voice = 4;
+    MixerCommand stop = Command(MixerCommand::Kind::Stop, 1, 200);
+    stop.voice = 4;
+    ASSERT_TRUE(mixer.Submit(other));
+    ASSERT_TRUE(mixer.Submit(stop));
+    const std::vector<float> out = Render(512);
+    EXPECT_EQ(out[2 * 99], 0.0f);
+    for (int at : {100, 101, 199, 200, 201, 300, 511}) EXPECT_EQ(out[2 * at], 0.25f) << at;
+    VoiceEnded ended;
+    ASSERT_TRUE(mixer.TakeEnded(ended));
+    EXPECT_EQ(ended.voice, 4);
+    EXPECT_EQ(mixer.leastSlack(), 100);
+}
+
 TEST_F(AudioMixerTest, TheSumIsClampedToFullScale) {
     for (uint16_t v = 0; v < 4; ++v) {
         MixerCommand c = Command(MixerCommand::Kind::Start, 1, 0);

@@ -14,30 +14,34 @@ namespace {
 
 struct PlanCase {
     const char* name;
-    int64_t buffer, interval, ahead;
-    int64_t expected;
+    int64_t interval, ahead;
+    int64_t latency, lookAhead;
     friend void PrintTo(const PlanCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LatencyPlanNeedTest : public ::testing::TestWithParam<PlanCase> {};
 
-// Frame interval + how far the device ran ahead + one buffer + 192 of margin,
-// in steps of 64, within [1024, 2048].
-TEST_P(LatencyPlanNeedTest, CoversTheLongestFrameTheDeviceLeadAndABuffer) {
+// The look-ahead: the longest frame + 192, in steps of 64, at most 4096. The
+// latency: how far the device ran ahead + whatever frame the look-ahead could
+// not cover + 192, in steps of 64, within [1024, 2048].
+TEST_P(LatencyPlanNeedTest, LooksAheadAFrameAndCoversTheDeviceLead) {
     const PlanCase c = GetParam();
-    LatencyPlan plan(c.buffer);
+    LatencyPlan plan(480);
     for (int i = 0; i < LatencyPlan::WINDOW_FRAMES; ++i) plan.AddFrame(c.interval, c.ahead);
-    EXPECT_EQ(plan.needed(), c.expected);
+    EXPECT_EQ(plan.needed(), c.latency);
     plan.Update(true);
-    EXPECT_EQ(plan.current(), c.expected);
+    EXPECT_EQ(plan.current(), c.latency);
+    EXPECT_EQ(plan.lookAhead(), c.lookAhead);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, LatencyPlanNeedTest,
-    ::testing::Values(PlanCase{"fps60", 512, 800, 256, 1792},  // 1,760 rounded up
-                      PlanCase{"fps144SmallBuffer", 256, 333, 0, 1024},
-                      PlanCase{"fps30", 512, 1600, 256, 2048},
-                      PlanCase{"deviceBehindTheClock", 512, 800, -300, 1536}),
+    ::testing::Values(PlanCase{"fps60", 800, 256, 1024, 1024},  // 992 rounded up
+                      PlanCase{"fps30", 1600, 256, 1024, 1792},
+                      PlanCase{"fps144", 333, 0, 1024, 576},
+                      PlanCase{"deviceFarAhead", 800, 1200, 1408, 1024},
+                      PlanCase{"deviceBehindTheClock", 800, -300, 1024, 1024},
+                      PlanCase{"stallsBeyondTheLookAhead", 5000, 0, 1152, 4096}),  // 904 uncovered
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LatencyPlanTest, StartsAtTheMostUntilAWindowIsMeasured) {
@@ -45,26 +49,31 @@ TEST(LatencyPlanTest, StartsAtTheMostUntilAWindowIsMeasured) {
     for (int i = 0; i + 1 < LatencyPlan::WINDOW_FRAMES; ++i) plan.AddFrame(400, 0);
     plan.Update(true);
     EXPECT_EQ(plan.current(), LatencyPlan::MAXIMUM);
+    EXPECT_EQ(plan.lookAhead(), LatencyPlan::MAXIMUM_LOOK_AHEAD);
     plan.AddFrame(400, 0);
     plan.Update(true);
     EXPECT_EQ(plan.current(), LatencyPlan::MINIMUM);
+    EXPECT_EQ(plan.lookAhead(), 640);
 }
 
-// A long frame raises it at once, sound or not; it comes down only once the
-// long frame has left the window and nothing sounds.
+// A device running further ahead raises the latency at once, sound or not; it
+// comes down only once that frame has left the window and nothing sounds. The
+// look-ahead follows the frames both ways at once: it moves no sound.
 TEST(LatencyPlanTest, RisesAtOnceAndFallsOnlyWhileQuiet) {
-    LatencyPlan plan(512);
+    LatencyPlan plan(480);
     for (int i = 0; i < LatencyPlan::WINDOW_FRAMES; ++i) plan.AddFrame(800, 0);
     plan.Update(true);
-    ASSERT_EQ(plan.current(), 1536);
-    plan.AddFrame(1200, 0);
+    ASSERT_EQ(plan.current(), 1024);
+    plan.AddFrame(1200, 1000);
     plan.Update(false);
-    EXPECT_EQ(plan.current(), 1920);
+    EXPECT_EQ(plan.current(), 1216);
+    EXPECT_EQ(plan.lookAhead(), 1408);
     for (int i = 0; i < LatencyPlan::WINDOW_FRAMES; ++i) plan.AddFrame(800, 0);
     plan.Update(false);
-    EXPECT_EQ(plan.current(), 1920) << "held while something sounds";
+    EXPECT_EQ(plan.current(), 1216) << "held while something sounds";
+    EXPECT_EQ(plan.lookAhead(), 1024);
     plan.Update(true);
-    EXPECT_EQ(plan.current(), 1536);
+    EXPECT_EQ(plan.current(), 1024);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/WebRequest.h"
 
+#include "engine/Log.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -35,6 +37,8 @@ namespace {
 using namespace std::chrono_literals;
 using Engine::WebRequest;
 using Engine::WebResult;
+using Engine::Log;
+using Engine::LogLevel;
 namespace WebRequests = Engine::WebRequests;
 
 constexpr int GATE_SIZE = 4;
@@ -452,6 +456,38 @@ TEST_F(WebRequestTest, ShutdownAbortsWithoutCallbacksAndAllowsAFreshStart) {
     again->Send();
     ASSERT_TRUE(PumpUntilDone(*again));
     EXPECT_EQ(again->result(), WebResult::Success) << again->error();
+}
+
+// The network library is loaded by the first request. When it cannot be,
+// requests fail with the reason (logged once), nothing crashes, and the
+// library found later serves requests as usual.
+TEST_F(WebRequestTest, MissingNetworkLibraryFailsRequestsClearly) {
+    struct Restore {
+        ~Restore() { WebRequests::UseNetworkLibraryForTests({}); }
+    } restore;
+    std::vector<std::string> errors;
+    const int sink = Log::AddSink([&](LogLevel level, std::string_view text) {
+        if (level == LogLevel::Error) errors.emplace_back(text);
+    });
+    WebRequests::UseNetworkLibraryForTests({"libbeatstage-absent-network.so.4"});
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto request = WebRequest::Get(Url("/ok"));
+        request->Send();
+        ASSERT_TRUE(PumpUntilDone(*request));
+        EXPECT_EQ(request->result(), WebResult::ConnectionError);
+        EXPECT_NE(request->error().find("cannot load the web request library"), std::string::npos) << request->error();
+        EXPECT_NE(request->error().find("libbeatstage-absent-network.so.4"), std::string::npos) << request->error();
+    }
+    Log::RemoveSink(sink);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("web requests fail"), std::string::npos) << errors[0];
+
+    WebRequests::UseNetworkLibraryForTests({});
+    auto found = WebRequest::Get(Url("/ok"));
+    found->Send();
+    ASSERT_TRUE(PumpUntilDone(*found));
+    EXPECT_EQ(found->result(), WebResult::Success) << found->error();
+    EXPECT_EQ(found->text(), "hello");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -42,6 +44,7 @@ protected:
     }
     void TearDown() override {
         Engine::AudioSystem::Shutdown();
+        Engine::AudioSystem::UseLookAheadOnFrames(0);
         StageFixture::TearDown();
     }
     // Stereo 32-bit float at the mixer's rate, read chunk by chunk.
@@ -105,10 +108,45 @@ TEST_F(StageAudioRenderTest, ClipStartsLandOnTheBeatPlusTheirDelayToTheSample) {
     EXPECT_NE((yellow[0] - black[1]) % 800, 0) << "the delay is not rounded to a frame";
 }
 
+// Where the frames look ahead, a beat is placed on the frame before its
+// sample. A sound given between that frame and the beat's sample still joins
+// that beat, as it would have on the frame that reaches it; a performer
+// emptied in between is not heard at all, not even as the start of a fade.
+TEST_F(StageAudioRenderTest, BetweenABeatPlacedAheadAndItsSampleChangesStillCountForIt) {
+    Engine::AudioSystem::UseLookAheadOnFrames(1024);
+    Start(Mode::Normal);
+    Frames(3);
+    Equip(0, CharacterType::Black);
+    Equip(2, CharacterType::Black);
+    int64_t beat = 0;
+    for (int i = 0; i < 200 && !beat; ++i) {
+        Frames(1);
+        if (BeatNow()) beat = gm->beatClock().beatStart();
+    }
+    ASSERT_GT(beat, Engine::AudioSystem::CurrentSample()) << "placed ahead of its sample";
+    Equip(1, CharacterType::Yellow);
+    performers[2].character->OnDefault();
+    const int64_t latency = Engine::AudioSystem::SchedulingLatency();
+    Frames(60);
+    std::vector<float> left, right;
+    Finish(left, right);
+    const std::vector<int64_t> yellow = Onsets(right);
+    ASSERT_FALSE(yellow.empty());
+    EXPECT_EQ(yellow.front(), beat + BeatClock::SamplesOf(YELLOW_DELAY) + latency) << "joins the beat placed ahead";
+    // Each Black is 0.25 on the left: the emptied one would add its own.
+    ASSERT_GT(static_cast<int64_t>(left.size()), beat + latency + 4800);
+    float loudest = 0;
+    for (int64_t i = beat + latency; i < beat + latency + 4800; ++i) loudest = std::max(loudest, std::abs(left[i]));
+    EXPECT_EQ(left[beat + latency], 0.25f);
+    EXPECT_EQ(loudest, 0.25f) << "the emptied performer's start is not heard";
+}
+
 struct GridCase {
     const char* name;
     float frameSeconds;
     float jitter;  // fraction of the frame, see TimeControl::SetVirtualFrameJitter
+    // Samples the frames place foreseen changes ahead, as a device's do.
+    int64_t lookAhead = 0;
     friend void PrintTo(const GridCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -138,6 +176,7 @@ TEST_P(StageAudioGridTest, AHundredBarsStayOnTheGridWithNoSilenceAtTheBarLines) 
 
     Engine::TimeControl::UseVirtualClock(true, c.frameSeconds);
     Engine::TimeControl::SetVirtualFrameJitter(c.jitter, 3);
+    Engine::AudioSystem::UseLookAheadOnFrames(c.lookAhead);
     Start(Mode::Normal);
     Frames(3);
     Equip(0, CharacterType::Yellow);
@@ -171,7 +210,9 @@ TEST_P(StageAudioGridTest, AHundredBarsStayOnTheGridWithNoSilenceAtTheBarLines) 
 INSTANTIATE_TEST_SUITE_P(FrameClocks, StageAudioGridTest,
                          ::testing::Values(GridCase{"fps60", 1 / 60.f, 0}, GridCase{"fps30", 1 / 30.f, 0},
                                            GridCase{"fps20", 1 / 20.f, 0}, GridCase{"fps60uneven", 1 / 60.f, 0.5f},
-                                           GridCase{"fps20uneven", 1 / 20.f, 0.5f}),
+                                           GridCase{"fps20uneven", 1 / 20.f, 0.5f},
+                                           GridCase{"fps60lookingAhead", 1 / 60.f, 0, 1024},
+                                           GridCase{"fps20unevenLookingAhead", 1 / 20.f, 0.5f, 3840}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -215,6 +256,7 @@ TEST_P(StagePictureTest, ShowsEachSoundOnTheFirstFrameThatHearsIt) {
     const GridCase c = GetParam();
     Engine::TimeControl::UseVirtualClock(true, c.frameSeconds);
     Engine::TimeControl::SetVirtualFrameJitter(c.jitter, 7);
+    Engine::AudioSystem::UseLookAheadOnFrames(c.lookAhead);
     Start(Mode::Normal);
     Frames(3);
     // Black starts at once on the silent stage; Yellow 0.31 s after the next beat.
@@ -250,7 +292,9 @@ TEST_P(StagePictureTest, ShowsEachSoundOnTheFirstFrameThatHearsIt) {
 INSTANTIATE_TEST_SUITE_P(FrameClocks, StagePictureTest,
                          ::testing::Values(GridCase{"fps60", 1 / 60.f, 0}, GridCase{"fps30", 1 / 30.f, 0},
                                            GridCase{"fps60uneven", 1 / 60.f, 0.5f},
-                                           GridCase{"fps20uneven", 1 / 20.f, 0.5f}),
+                                           GridCase{"fps20uneven", 1 / 20.f, 0.5f},
+                                           GridCase{"fps60lookingAhead", 1 / 60.f, 0, 1024},
+                                           GridCase{"fps20unevenLookingAhead", 1 / 20.f, 0.5f, 3840}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

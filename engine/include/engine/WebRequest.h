@@ -112,6 +112,11 @@ size_t activeCount();
 // being torn down) and releases the network library. A later Send starts over.
 void Shutdown();
 
+// Tests (desktop): the file names the network library is loaded from, which
+// happens at the first Send; empty gives the usual ones. Shuts down first,
+// so the next Send loads it again from these names.
+void UseNetworkLibraryForTests(std::vector<std::string> fileNames);
+
 }  // namespace WebRequests
 
 }  // namespace Engine

@@ -19,6 +19,11 @@
 #include <optional>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+
 #include "engine/AtomicFile.h"
 #include "engine/ContentError.h"
 #include "engine/Log.h"
@@ -174,30 +179,76 @@ uint32_t Le(const unsigned char* p, int bytes) {
     return v;
 }
 
+// Whole reads at given places of a file, with the first block kept: a scene
+// names every clip of every mode and opens each one for its header, so this
+// is a few system calls per file rather than a stream's setup and a refill of
+// its buffer at every seek.
+class HeaderReader {
+public:
+    explicit HeaderReader(const std::filesystem::path& file) : _fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {
+        struct stat st {};
+        if (_fd < 0 || ::fstat(_fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+        _size = static_cast<uint64_t>(st.st_size);
+        _firstBytes = std::min<uint64_t>(_size, sizeof _first);
+        _ok = ReadAt(0, _first, _firstBytes);
+    }
+    ~HeaderReader() {
+        if (_fd >= 0) ::close(_fd);
+    }
+    HeaderReader(const HeaderReader&) = delete;
+    HeaderReader& operator=(const HeaderReader&) = delete;
+
+    bool ok() const { return _ok; }
+    uint64_t size() const { return _size; }
+
+    bool Read(uint64_t at, unsigned char* out, size_t count) const {
+        if (at + count <= _firstBytes) {
+            std::memcpy(out, _first + at, count);
+            return true;
+        }
+        return ReadAt(at, out, count);
+    }
+
+private:
+    bool ReadAt(uint64_t at, unsigned char* out, size_t count) const {
+        size_t done = 0;
+        while (done < count) {
+            const ssize_t n = ::pread(_fd, out + done, count - done, static_cast<off_t>(at + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    int _fd = -1;
+    uint64_t _size = 0;
+    bool _ok = false;
+    unsigned char _first[4096];
+    uint64_t _firstBytes = 0;
+};
+
 // The header of a plain PCM WAV file (format 1, 8/16/24/32 bits, whole data
 // chunk present), or nothing for any other file: those are read whole at once
 // so that SDL's reader judges them as before.
 std::optional<WavHeader> ReadPlainWavHeader(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec || size > static_cast<uintmax_t>(INT32_MAX)) return std::nullopt;
+    const HeaderReader in(file);
+    if (!in.ok()) return std::nullopt;
+    const uint64_t size = in.size();
+    if (size > static_cast<uint64_t>(INT32_MAX)) return std::nullopt;
     unsigned char riff[12];
-    if (!in.read(reinterpret_cast<char*>(riff), sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 ||
-        std::memcmp(riff + 8, "WAVE", 4) != 0)
+    if (!in.Read(0, riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
         return std::nullopt;
     std::optional<WavHeader> header;
     int blockAlign = 0;
     uint64_t at = 12;
     while (at + 8 <= size) {
         unsigned char chunk[8];
-        in.seekg(static_cast<std::streamoff>(at));
-        if (!in.read(reinterpret_cast<char*>(chunk), sizeof chunk)) return std::nullopt;
+        if (!in.Read(at, chunk, sizeof chunk)) return std::nullopt;
         const uint32_t length = Le(chunk + 4, 4);
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             unsigned char fmt[16];
-            if (length < 16 || !in.read(reinterpret_cast<char*>(fmt), sizeof fmt)) return std::nullopt;
+            if (length < 16 || !in.Read(at + 8, fmt, sizeof fmt)) return std::nullopt;
             const uint32_t tag = Le(fmt, 2), channels = Le(fmt + 2, 2), rate = Le(fmt + 4, 4);
             const uint32_t align = Le(fmt + 12, 2), bits = Le(fmt + 14, 2);
             if (tag != 1 || channels < 1 || channels > MAX_CHANNELS || rate < 1000 || rate > 384000) return std::nullopt;

@@ -14,9 +14,11 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Time.h"
+#include "engine/WallClock.h"
 #include "engine/World.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/DeviceClock.h"
 #include "engine/audio/Mixer.h"
 #include "engine/audio/LatencyPlan.h"
 #include "engine/audio/WavWriter.h"
@@ -27,11 +29,6 @@ namespace {
 
 static_assert(AudioSystem::MIN_SCHEDULING_LATENCY == LatencyPlan::MINIMUM);
 static_assert(AudioSystem::MAX_SCHEDULING_LATENCY == LatencyPlan::MAXIMUM);
-
-// The device's clock and the frame clock part ways by a few parts per
-// million; beyond this the mapping is re-made at once, below it nudged.
-constexpr int64_t REANCHOR_FRAMES = AudioSystem::SAMPLE_RATE / 10;
-constexpr double DRIFT_WINDOW = AudioSystem::BUFFER_FRAMES;
 
 struct Slot {
     bool inUse = false;
@@ -60,11 +57,8 @@ struct State {
     int clockSystem = 0, frameSystem = 0;
     // Frame-driven clock: sample 0 is this moment.
     double origin = 0;
-    // Device clock: anchorSample is the sample of anchorTime.
-    bool anchored = false;
-    double anchorTime = 0;
-    int64_t anchorSample = 0;
-    double drift = 0;
+    // Device runs only: moments to the device's samples.
+    std::optional<DeviceClock> clock;
     uint64_t submitted = 0, dropped = 0;
     bool warnedFull = false;
     std::optional<AudioMomentScope::Moment> moment;
@@ -72,6 +66,9 @@ struct State {
     // follows the frames.
     int64_t deviceBuffer = 0;
     std::optional<LatencyPlan> latency;
+    // When this frame began on the machine's clock (device runs only).
+    double frameBegan = 0;
+    int64_t framesLookAhead = 0;
 };
 
 State& S() {
@@ -145,38 +142,14 @@ void CollectEnded() {
 
 void FollowDeviceClock() {
     State& s = S();
-    const double t = Time::unscaledTime();
-    const int64_t rendered = s.mixer->renderedFrames();
-    auto anchor = [&] {
-        s.anchored = true;
-        s.anchorTime = t;
-        s.anchorSample = rendered;
-        s.drift = 0;
-    };
-    if (!s.anchored) anchor();
-    const int64_t predicted = s.anchorSample + std::llround((t - s.anchorTime) * AudioSystem::SAMPLE_RATE);
-    const int64_t error = predicted - rendered;
-    const bool stalled = std::llabs(error) > REANCHOR_FRAMES;
+    s.frameBegan = WallClock::MachineSeconds();
+    const DeviceClock::Followed followed = s.clock->Follow(Time::unscaledTime(), s.mixer->renderedFrames());
     // How far the device ran ahead says nothing across a stall: the clock starts afresh.
     if (s.latency)
         s.latency->AddFrame(std::llround(static_cast<double>(Time::unscaledDeltaTime()) * AudioSystem::SAMPLE_RATE),
-                            stalled ? 0 : -error);
-    if (stalled) {
-        // A stall (device, debugger, app in the background): start afresh.
-        Log::Debug("audio clock re-anchored after " + std::to_string(error) + " samples of drift");
-        anchor();
-        return;
-    }
-    // Nudging by a sample a frame keeps relative timing exact in all but the
-    // rare frame that is nudged.
-    s.drift += (static_cast<double>(error) - s.drift) * 0.02;
-    if (s.drift > DRIFT_WINDOW) {
-        --s.anchorSample;
-        s.drift -= 1;
-    } else if (s.drift < -DRIFT_WINDOW) {
-        ++s.anchorSample;
-        s.drift += 1;
-    }
+                            followed.ahead.value_or(0));
+    if (followed.reanchoredBy != 0)
+        Log::Debug("audio clock re-anchored after " + std::to_string(followed.reanchoredBy) + " samples of drift");
 }
 
 void RenderFrames() {
@@ -197,7 +170,13 @@ void RenderFrames() {
 void UpdateAtFrameEnd() {
     State& s = S();
     CollectEnded();
-    const int64_t now = AudioSystem::ScheduleSample();
+    int64_t now = AudioSystem::ScheduleSample();
+    // On a device these go out after the frame has drawn, which may take
+    // longer than the latency covers: they name the moment they are sent.
+    if (s.device) {
+        const double since = WallClock::MachineSeconds() - s.frameBegan;
+        now += std::clamp<int64_t>(std::llround(since * AudioSystem::SAMPLE_RATE), 0, DeviceClock::REANCHOR);
+    }
     for (int i = 0; i < Mixer::MAX_VOICES; ++i) {
         Slot& slot = s.slots[i];
         if (!slot.inUse || slot.stopped) continue;
@@ -233,8 +212,10 @@ void AudioSystem::Start(bool realDevice, std::optional<std::string> wavOut) {
     s.submitted = s.dropped = 0;
     s.warnedFull = false;
     s.origin = Time::unscaledTime();
-    s.anchored = false;
+    s.clock.reset();
     s.moment.reset();
+    // Started between frames: the frame that follows sets it afresh.
+    s.frameBegan = WallClock::MachineSeconds();
 
     if (wavOut) {
         s.wavPath = *wavOut;
@@ -265,6 +246,7 @@ void AudioSystem::Start(bool realDevice, std::optional<std::string> wavOut) {
                 SDL_QuitSubSystem(SDL_INIT_AUDIO);
             } else {
                 s.device = true;
+                s.clock.emplace(SAMPLE_RATE);
                 s.deviceBuffer = have.samples;
                 s.latency.emplace(s.deviceBuffer);
                 SDL_PauseAudioDevice(s.deviceId, 0);
@@ -295,6 +277,7 @@ void AudioSystem::Shutdown() {
     }
     s.deviceBuffer = 0;
     s.latency.reset();
+    s.clock.reset();
     if (s.writer && s.writer->isOpen()) {
         std::string error;
         if (s.writer->Finish(&error)) Log::Debug("audio output written: " + s.wavPath);
@@ -336,6 +319,7 @@ AudioStats AudioSystem::stats() {
     out.commandsSubmitted = s.submitted;
     out.commandsApplied = s.mixer->commandsApplied();
     out.lateCommands = s.mixer->lateCommands();
+    out.leastSlack = s.mixer->leastSlack();
     out.droppedStarts = s.dropped;
     out.backlog = s.backlog.size();
     return out;
@@ -343,13 +327,13 @@ AudioStats AudioSystem::stats() {
 
 int64_t AudioSystem::SampleOfMoment(double unscaledSeconds) {
     const State& s = S();
-    if (s.device) return s.anchorSample + std::llround((unscaledSeconds - s.anchorTime) * SAMPLE_RATE);
+    if (s.device) return s.clock->SampleOf(unscaledSeconds);
     return std::llround((unscaledSeconds - s.origin) * SAMPLE_RATE);
 }
 
 double AudioSystem::MomentOfSample(int64_t sample) {
     const State& s = S();
-    if (s.device) return s.anchorTime + static_cast<double>(sample - s.anchorSample) / SAMPLE_RATE;
+    if (s.device) return s.clock->MomentOf(sample);
     return s.origin + static_cast<double>(sample) / SAMPLE_RATE;
 }
 
@@ -367,6 +351,15 @@ int64_t AudioSystem::SchedulingLatency() {
     const State& s = S();
     return s.latency ? s.latency->current() : MIN_SCHEDULING_LATENCY;
 }
+
+int64_t AudioSystem::LookAhead() {
+    const State& s = S();
+    return s.latency ? s.latency->lookAhead() : s.framesLookAhead;
+}
+
+int64_t AudioSystem::ForeseenSample() { return CurrentSample() + LookAhead(); }
+
+void AudioSystem::UseLookAheadOnFrames(int64_t samples) { S().framesLookAhead = std::max<int64_t>(0, samples); }
 
 int64_t AudioSystem::DeviceBufferFrames() { return S().deviceBuffer; }
 

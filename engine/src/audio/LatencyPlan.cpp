@@ -4,6 +4,10 @@
 
 namespace Engine {
 
+namespace {
+int64_t Stepped(int64_t samples) { return (samples + LatencyPlan::STEP - 1) / LatencyPlan::STEP * LatencyPlan::STEP; }
+}  // namespace
+
 LatencyPlan::LatencyPlan(int64_t deviceBufferFrames) : _deviceBuffer(std::max<int64_t>(0, deviceBufferFrames)) {}
 
 void LatencyPlan::AddFrame(int64_t intervalSamples, int64_t aheadSamples) {
@@ -13,18 +17,26 @@ void LatencyPlan::AddFrame(int64_t intervalSamples, int64_t aheadSamples) {
     _count = std::min(_count + 1, WINDOW_FRAMES);
 }
 
+int64_t LatencyPlan::LookAheadNeeded() const {
+    if (_count < WINDOW_FRAMES) return MAXIMUM_LOOK_AHEAD;
+    const int64_t interval = *std::max_element(_intervals.begin(), _intervals.end());
+    return std::min(Stepped(interval + MARGIN), MAXIMUM_LOOK_AHEAD);
+}
+
 int64_t LatencyPlan::needed() const {
     if (_count < WINDOW_FRAMES) return MAXIMUM;
     const int64_t interval = *std::max_element(_intervals.begin(), _intervals.end());
     const int64_t ahead = *std::max_element(_ahead.begin(), _ahead.end());
-    const int64_t raw = interval + ahead + _deviceBuffer + MARGIN;
-    const int64_t stepped = (raw + STEP - 1) / STEP * STEP;
-    return std::clamp(stepped, MINIMUM, MAXIMUM);
+    // A frame longer than the look-ahead can reach leaves a change named up
+    // to the rest of that frame behind the frame that sends it.
+    const int64_t uncovered = std::max<int64_t>(0, interval - LookAheadNeeded());
+    return std::clamp(Stepped(uncovered + ahead + MARGIN), MINIMUM, MAXIMUM);
 }
 
 void LatencyPlan::Update(bool quiet) {
     const int64_t want = needed();
     if (want > _current || (quiet && want < _current)) _current = want;
+    _lookAhead = LookAheadNeeded();
 }
 
 }  // namespace Engine

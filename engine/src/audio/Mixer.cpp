@@ -36,7 +36,13 @@ void Mixer::Render(float* out, uint32_t frames) {
 void Mixer::Drain() {
     // A full pending store leaves the rest in the queue for the next buffer:
     // late, but nothing is lost.
-    while (_pendingCount < PENDING_CAPACITY && _commands.TryPop(_pending[_pendingCount])) ++_pendingCount;
+    int64_t least = _leastSlack.load(std::memory_order_relaxed);
+    const int64_t before = least;
+    while (_pendingCount < PENDING_CAPACITY && _commands.TryPop(_pending[_pendingCount])) {
+        least = std::min(least, _pending[_pendingCount].dueSample - _position);
+        ++_pendingCount;
+    }
+    if (least != before) _leastSlack.store(least, std::memory_order_relaxed);
 }
 
 void Mixer::ApplyDue(int64_t now, int64_t bufferStart) {
@@ -47,7 +53,7 @@ void Mixer::ApplyDue(int64_t now, int64_t bufferStart) {
         const MixerCommand& c = _pending[i];
         if (c.dueSample <= now) {
             if (c.dueSample < bufferStart) _late.fetch_add(1, std::memory_order_relaxed);
-            Apply(c);
+            Apply(c, now);
             _applied.fetch_add(1, std::memory_order_relaxed);
         } else {
             if (kept != i) _pending[kept] = c;
@@ -57,7 +63,7 @@ void Mixer::ApplyDue(int64_t now, int64_t bufferStart) {
     _pendingCount = kept;
 }
 
-void Mixer::Apply(const MixerCommand& c) {
+void Mixer::Apply(const MixerCommand& c, int64_t now) {
     if (c.voice >= MAX_VOICES) return;
     Voice& v = _voices[c.voice];
     if (c.kind == MixerCommand::Kind::Start) {
@@ -68,6 +74,13 @@ void Mixer::Apply(const MixerCommand& c) {
         v.gain = v.target = c.gain;
         v.loop = c.loop;
         v.active = true;
+        // Late: the clip goes on from where it would be by now, so it stays
+        // in step with what started on time.
+        if (const int64_t late = now - c.dueSample; late > 0 && v.frames > 0) {
+            if (v.loop) v.position = static_cast<uint32_t>(late % v.frames);
+            else if (late < v.frames) v.position = static_cast<uint32_t>(late);
+            else v.frames = 0;
+        }
         if (v.frames == 0) EndVoice(v, c.voice);
         return;
     }
@@ -79,7 +92,7 @@ void Mixer::Apply(const MixerCommand& c) {
             if (v.stopping) return;
             v.stopping = true;
             v.target = 0;
-            if (v.gain == 0) {
+            if (v.gain == 0 || !v.mixed) {
                 EndVoice(v, c.voice);
                 return;
             }
@@ -89,6 +102,11 @@ void Mixer::Apply(const MixerCommand& c) {
         case MixerCommand::Kind::SetGain:
             if (v.stopping) return;
             v.target = c.gain;
+            if (!v.mixed) {
+                v.gain = c.gain;
+                v.rampLeft = 0;
+                break;
+            }
             v.step = (c.gain - v.gain) / RAMP_FRAMES;
             v.rampLeft = v.step == 0 ? 0 : RAMP_FRAMES;
             break;
@@ -114,6 +132,7 @@ void Mixer::MixVoice(Voice& v, float* out, uint32_t frames) {
     // Marks the voice inactive when it runs out or its fade-out ends; the
     // caller reports it. The gain takes the sample scale along: a power of two,
     // so each product is exactly what the same sample stored as a float gives.
+    v.mixed = true;
     while (frames > 0) {
         const uint32_t run = std::min(frames, v.frames - v.position);
         const int16_t* s = v.samples + static_cast<size_t>(v.position) * CHANNELS;

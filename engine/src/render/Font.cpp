@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <unordered_map>
 
 namespace Engine {
@@ -37,11 +36,17 @@ void ReleaseTtf() {
     if (--s_ttfUsers == 0) TTF_Quit();
 }
 
+// The faces are some 700 KB each: read in one piece at the size the file
+// has, not byte by byte through a growing buffer, which cost the first frame
+// with text several milliseconds.
 std::vector<uint8_t> ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) throw FontError("cannot open the font file " + file.string());
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || bytes.empty()) throw FontError("cannot read the font file " + file.string());
+    const std::streamoff size = in.tellg();
+    if (size <= 0) throw FontError("cannot read the font file " + file.string());
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) throw FontError("cannot read the font file " + file.string());
     return bytes;
 }
 

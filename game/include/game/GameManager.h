@@ -96,7 +96,8 @@ public:
     float stepFill() const;
     bool isPlayBeat() const { return _beatClock.isRunning(); }
     const BeatClock& beatClock() const { return _beatClock; }
-    // The frame (Time::frameCount) on which the current beat began or the clock restarted.
+    // The frame (Time::frameCount) that placed the current beat (where the
+    // output looks ahead, the one before the beat's sample) or restarted the clock.
     long beatFrame() const { return _beatFrame; }
     // Beats from the heard grid's origin (a restart or a new length) to what
     // the player hears now; -1 before the first restart is heard.

@@ -21,6 +21,10 @@ struct AudioStats {
     uint64_t commandsSubmitted = 0;
     uint64_t commandsApplied = 0;
     uint64_t lateCommands = 0;  // took effect after their sample
+    // The least room any command had: its sample minus the first sample of
+    // the buffer that took it (negative: late by that much). INT64_MAX before
+    // the first command.
+    int64_t leastSlack = INT64_MAX;
     uint64_t droppedStarts = 0;  // every voice was in use
     size_t backlog = 0;          // commands waiting for room in the mixer's queue
 };
@@ -50,14 +54,21 @@ struct AudioVoice {
 // starts asked for at the same moment start on the same sample, and moments a
 // third of a frame apart land a third of a frame apart.
 //
+// Looking ahead: what a frame can foresee (a beat, a delayed start) it places
+// once the sample is within LookAhead() of the frame's moment, so on the last
+// frame before the sample rather than on the first after it. On a device that
+// lets the latency stay near the device's own lead instead of covering a
+// whole frame as well.
+//
 // Hearing: what a frame asks for is heard OutputLatency() samples after its
 // moment: the scheduling latency plus the device's buffer. HeardSample() is
 // the moment's sample the player hears now; whatever the picture shows to mark
 // a sound follows it, so the picture never runs ahead of the sound.
 //
 // Rendering: live runs on the real clock render in the device's callback
-// (buffers of BUFFER_FRAMES), and the clock follows the device; the scheduling
-// latency then follows the measured frames (LatencyPlan.h). On the
+// (buffers of BUFFER_FRAMES), and the clock follows the device's count and
+// rate (DeviceClock.h); the scheduling latency then follows the measured
+// frames (LatencyPlan.h). On the
 // virtual clock, or when a WAV file is asked for, the frames drive the mixer:
 // at the end of each frame it renders exactly the samples up to that frame's
 // moment (800 per 1/60 s frame, fractions carried), into the file if there is
@@ -103,6 +114,17 @@ public:
     // Samples from a change's moment to the mixer rendering it. While nothing
     // runs it is the minimum, as on the frame-driven clock.
     static int64_t SchedulingLatency();
+    // How far past the current moment a frame places what it can foresee: the
+    // longest recent frame interval and a margin on a device (LatencyPlan.h);
+    // when the frames drive the mixer nothing renders ahead of them, so 0
+    // unless UseLookAheadOnFrames set one.
+    static int64_t LookAhead();
+    // The sample up to which a frame places what it can foresee: CurrentSample() + LookAhead().
+    static int64_t ForeseenSample();
+    // Frame-driven runs look ahead by `samples` too (0: not at all), so a run
+    // on the virtual clock can check the device's way of placing changes. It
+    // outlasts Start and Shutdown.
+    static void UseLookAheadOnFrames(int64_t samples);
     // The device's buffer as the device reports it; 0 without a device.
     static int64_t DeviceBufferFrames();
     // From a moment to the player hearing it: SchedulingLatency() + DeviceBufferFrames().

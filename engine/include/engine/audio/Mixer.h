@@ -12,7 +12,11 @@ namespace Engine {
 // What the main thread asks of one voice. Every command carries the output
 // sample it takes effect on; the mixer splits its buffer there, so a start
 // lands on exactly that sample. A command that arrives after its sample has
-// been rendered takes effect at the start of the next buffer.
+// been rendered takes effect at the start of the next buffer; a late start
+// then begins as far into its clip as it is late, so the clip keeps its place
+// on the grid and only its opening is lost. A change that reaches a voice
+// before any of it was mixed needs no glide (nothing was heard): a stop then
+// ends it unheard and a gain applies at once.
 struct MixerCommand {
     enum class Kind : uint8_t { Start, Stop, SetGain, SetLoop };
     Kind kind = Kind::Stop;
@@ -79,6 +83,10 @@ public:
     uint64_t commandsApplied() const { return _applied.load(std::memory_order_relaxed); }
     // Commands that took effect after their sample (their sample was already rendered).
     uint64_t lateCommands() const { return _late.load(std::memory_order_relaxed); }
+    // The least room any command had when the mixer took it: its sample minus
+    // the first sample of the buffer being rendered (negative: late).
+    // INT64_MAX before the first.
+    int64_t leastSlack() const { return _leastSlack.load(std::memory_order_relaxed); }
 
 private:
     struct Voice {
@@ -93,12 +101,13 @@ private:
         bool active = false;
         bool loop = false;
         bool stopping = false;   // fading out; ends when the ramp does
+        bool mixed = false;      // some of it has been mixed
         bool unreported = false;  // ended, but the return queue was full
     };
 
     void Drain();
     void ApplyDue(int64_t now, int64_t bufferStart);
-    void Apply(const MixerCommand& command);
+    void Apply(const MixerCommand& command, int64_t now);
     void MixVoices(float* out, uint32_t frames);
     void MixVoice(Voice& voice, float* out, uint32_t frames);
     void EndVoice(Voice& voice, uint16_t index);
@@ -117,6 +126,7 @@ private:
     std::atomic<int> _activeVoices{0};
     std::atomic<uint64_t> _applied{0};
     std::atomic<uint64_t> _late{0};
+    std::atomic<int64_t> _leastSlack{INT64_MAX};
     std::atomic<MixerTap*> _tap{nullptr};
 };
 
