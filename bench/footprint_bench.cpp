@@ -9,8 +9,14 @@
 //     whole run) against the bare program's.
 // Targets: start within 1.5x of bare SDL2, peak at most 100 MB.
 //
-// Usage: footprint_bench [--runs N] [--seconds S] [--size WxH] [GAME BARE_SDL SCRIPT]
-//   Without the three paths it runs the ones it was built beside. Headless
+// And the same for a run that switches modes (Normal, Horror, Vesko, Normal),
+// where a mode's backgrounds come and the old ones go.
+//
+// Usage: footprint_bench [--runs N] [--seconds S] [--size WxH] [--modes SCRIPT] [--before GAME]
+//                        [GAME BARE_SDL SCRIPT]
+//   Without the three paths it runs the ones built beside it and the
+//   content's scripts. --before GAME plays the same runs with another build
+//   of the game and prints both columns side by side. Headless
 //   (dummy video, software renderer, no audio device) so it needs no display.
 //   The splash's authored wait is not part of the start: the game is started
 //   in its game scene, as the splash would hand over to it.
@@ -26,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -118,28 +125,72 @@ double Median(std::vector<double> v) {
 }
 
 void Usage(FILE* to) {
-    std::fprintf(to, "usage: footprint_bench [--runs N] [--seconds S] [--size WxH] [GAME BARE_SDL SCRIPT]\n");
+    std::fprintf(to,
+                 "usage: footprint_bench [--runs N] [--seconds S] [--size WxH] [--modes SCRIPT] [--before GAME]\n"
+                 "                       [GAME BARE_SDL SCRIPT]\n");
 }
+
+// What one play run of a game binary held.
+struct Play {
+    long steadyKb = -1;  // the most in the last quarter
+    long peakKb = -1;    // the kernel's high-water mark of the whole run
+    bool ok = false;
+};
+
+Play PlayOnce(const std::string& game, const std::string& script, const std::string& seconds, const std::string& size,
+              const std::string& dataDir) {
+    std::filesystem::remove_all(dataDir);
+    const std::vector<std::string> play = {game, "--headless", "--size", size, "--seconds", seconds,
+                                           "--script", script, "--data-dir", dataDir};
+    const Run p = RunOnce(play, "\n");
+    Play result;
+    for (size_t i = p.rssSamplesKb.size() * 3 / 4; i < p.rssSamplesKb.size(); ++i)
+        result.steadyKb = std::max(result.steadyKb, p.rssSamplesKb[i]);
+    result.peakKb = p.maxRssKb;
+    result.ok = p.maxRssKb > 0 && WIFEXITED(p.status) && WEXITSTATUS(p.status) == 0;
+    if (!result.ok) std::fprintf(stderr, "footprint_bench: %s with %s failed (exit status %d)\n", game.c_str(),
+                                 script.c_str(), p.status);
+    return result;
+}
+
+// The folder this program lies in: the game and bare SDL2 are built beside it
+// (bench/ and apps/ of one build tree).
+std::filesystem::path OwnFolder() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::current_path() : self.parent_path();
+}
+
+double Mb(long kb) { return kb / 1024.0; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int runs = 9;
-    std::string seconds = "30", size = "1280x720";
+    std::string seconds = "30", size = "1280x720", before, modes;
     std::vector<std::string> paths;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
         else if (a == "--seconds" && i + 1 < argc) seconds = argv[++i];
         else if (a == "--size" && i + 1 < argc) size = argv[++i];
+        else if (a == "--before" && i + 1 < argc) before = argv[++i];
+        else if (a == "--modes" && i + 1 < argc) modes = argv[++i];
         else if (a == "--help" || a == "-h") {
             Usage(stdout);
             return 0;
         } else paths.push_back(a);
     }
-#if defined(FOOTPRINT_GAME) && defined(FOOTPRINT_BARE_SDL) && defined(FOOTPRINT_SCRIPT)
-    if (paths.empty()) paths = {FOOTPRINT_GAME, FOOTPRINT_BARE_SDL, FOOTPRINT_SCRIPT};
+    if (paths.empty()) {
+        // Found at run time, beside this program: a path fixed at build time
+        // can come back from a compiler cache shared between build trees.
+        const std::filesystem::path here = OwnFolder();
+        paths = {(here / ".." / "apps" / "beatstage").lexically_normal().string(), (here / "bare_sdl").string()};
+#ifdef FOOTPRINT_SOURCE_DIR
+        paths.push_back(std::string(FOOTPRINT_SOURCE_DIR) + "/content/scripts/stage-seven-performers.input");
+        if (modes.empty()) modes = std::string(FOOTPRINT_SOURCE_DIR) + "/content/scripts/mode-switches.input";
 #endif
+    }
     if (paths.size() != 3) {
         Usage(stderr);
         return 2;
@@ -163,30 +214,42 @@ int main(int argc, char** argv) {
         if (b.ms >= 0) bareMs.push_back(b.ms), bareRss = b.maxRssKb;
     }
 
-    // Steady play: the scripted stage from the splash on, as a player gets it.
-    const std::vector<std::string> play = {paths[0], "--headless", "--size", size, "--seconds", seconds,
-                                           "--script", paths[2], "--data-dir", dataDir + "/play"};
-    const Run p = RunOnce(play, "\n");
+    // Play: the scripted stage from the splash on, as a player gets it; the
+    // steady figure is the last quarter of the run, when all seven have joined.
+    const Play p = PlayOnce(paths[0], paths[2], seconds, size, dataDir + "/play");
+    const Play m = modes.empty() ? Play{} : PlayOnce(paths[0], modes, seconds, size, dataDir + "/modes");
+    const Play bp = before.empty() ? Play{} : PlayOnce(before, paths[2], seconds, size, dataDir + "/before-play");
+    const Play bm = before.empty() || modes.empty() ? Play{} : PlayOnce(before, modes, seconds, size, dataDir + "/before-modes");
+    std::filesystem::remove_all(dataDir);
 
-    // Steady play: the last quarter of the run, when all seven have joined.
-    long steadyKb = -1;
-    for (size_t i = p.rssSamplesKb.size() * 3 / 4; i < p.rssSamplesKb.size(); ++i)
-        steadyKb = std::max(steadyKb, p.rssSamplesKb[i]);
-
-    const double gm = Median(gameMs), bm = Median(bareMs);
+    const double gm = Median(gameMs), bm0 = Median(bareMs);
     std::printf("footprint, headless %s (game: %s)\n", size.c_str(), paths[0].c_str());
     std::printf("                                   game      bare SDL2    ratio   target\n");
-    std::printf("  cold start to first frame ms  %8.1f      %8.1f   %6.2f   <= 1.50   (median of %d)\n", gm, bm,
-                gm > 0 && bm > 0 ? gm / bm : 0.0, runs);
-    std::printf("  peak RSS at first frame MB    %8.1f      %8.1f   %6.2f\n", gameStartRss / 1024.0, bareRss / 1024.0,
+    std::printf("  cold start to first frame ms  %8.1f      %8.1f   %6.2f   <= 1.50   (median of %d)\n", gm, bm0,
+                gm > 0 && bm0 > 0 ? gm / bm0 : 0.0, runs);
+    std::printf("  peak RSS at first frame MB    %8.1f      %8.1f   %6.2f\n", Mb(gameStartRss), Mb(bareRss),
                 bareRss > 0 ? static_cast<double>(gameStartRss) / bareRss : 0.0);
     std::printf("  peak RSS in steady play MB    %8.1f      %8.1f   %6.2f   <= 100 MB  (last quarter of %s s, "
                 "seven performers)\n",
-                steadyKb / 1024.0, bareRss / 1024.0, bareRss > 0 ? static_cast<double>(steadyKb) / bareRss : 0.0,
+                Mb(p.steadyKb), Mb(bareRss), bareRss > 0 ? static_cast<double>(p.steadyKb) / bareRss : 0.0,
                 seconds.c_str());
     std::printf("  peak RSS of the whole run MB  %8.1f      %8.1f   %6.2f   (start and mode switch included)\n",
-                p.maxRssKb / 1024.0, bareRss / 1024.0, bareRss > 0 ? static_cast<double>(p.maxRssKb) / bareRss : 0.0);
-    const bool ok = gm > 0 && bm > 0 && p.maxRssKb > 0 && WIFEXITED(p.status) && WEXITSTATUS(p.status) == 0;
-    if (!ok) std::fprintf(stderr, "footprint_bench: a run failed (play exit status %d)\n", p.status);
+                Mb(p.peakKb), Mb(bareRss), bareRss > 0 ? static_cast<double>(p.peakKb) / bareRss : 0.0);
+    if (!modes.empty()) {
+        std::printf("  switching modes, %s s:\n", seconds.c_str());
+        std::printf("    RSS in the last quarter MB  %8.1f\n", Mb(m.steadyKb));
+        std::printf("    peak RSS of the run MB      %8.1f\n", Mb(m.peakKb));
+    }
+    if (!before.empty()) {
+        std::printf("before (%s) and after, the same runs:\n", before.c_str());
+        std::printf("                                 before      after\n");
+        std::printf("  seven performers, steady MB   %8.1f   %8.1f\n", Mb(bp.steadyKb), Mb(p.steadyKb));
+        std::printf("  seven performers, peak MB     %8.1f   %8.1f\n", Mb(bp.peakKb), Mb(p.peakKb));
+        if (!modes.empty()) {
+            std::printf("  switching modes, last quarter %8.1f   %8.1f\n", Mb(bm.steadyKb), Mb(m.steadyKb));
+            std::printf("  switching modes, peak MB      %8.1f   %8.1f\n", Mb(bm.peakKb), Mb(m.peakKb));
+        }
+    }
+    const bool ok = gm > 0 && bm0 > 0 && p.ok && (modes.empty() || m.ok) && (before.empty() || bp.ok);
     return ok ? 0 : 1;
 }

@@ -332,6 +332,8 @@ void App::Draw() {
         else
             Log::Error("screenshot '" + path + "' failed: " + error);
     }
+    // A screen's worth of pixels, wanted again only at the next capture.
+    std::vector<uint8_t>().swap(_pixels);
 }
 
 void App::Pace() {

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Camera.h"
@@ -61,6 +62,14 @@ ScreenOrientation orientation() {
     return SS().w > SS().h ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait;
 }
 }  // namespace Screen
+
+namespace {
+bool s_letGoRequested = false;
+}  // namespace
+
+void LetGoOfWhatTheNextFrameDoesNotDraw() { s_letGoRequested = true; }
+
+bool TakeLetGoRequest() { return std::exchange(s_letGoRequested, false); }
 
 namespace ScreenCapture {
 void CaptureToFile(const std::string& path) { SS().captures.push_back(path); }

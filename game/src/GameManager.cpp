@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/DataFolder.h"
+#include "engine/Drawing.h"
 #include "engine/Input.h"
 #include "engine/Key.h"
 #include "engine/Log.h"
@@ -43,6 +44,11 @@ std::string Seconds(float seconds) {
 void SetShown(Engine::Component* component, bool shown) {
     if (component) component->sceneObject()->SetActive(shown);
 }
+
+const Engine::Texture* Picture(const Engine::Handle<Engine::Sprite>& sprite) {
+    const Engine::Sprite* s = sprite.get();
+    return s ? s->texture() : nullptr;
+}
 }  // namespace
 
 void GameManager::OnSingletonCreated() {
@@ -56,6 +62,7 @@ void GameManager::OnSingletonCreated() {
     _onStartGame = StaticBus<EventStartGame>::Listen(this, &GameManager::StaticBus_StartGame);
     _onEquipCharacter = StaticBus<EventEquipCharacter>::Listen(this, &GameManager::StaticBus_EquipCharacter);
     _onBack = StaticBus<EventBack>::Listen(this, &GameManager::StaticBus_Back);
+    _onModeAhead = StaticBus<EventModeAhead>::Listen(this, &GameManager::StaticBus_ModeAhead);
 }
 
 void GameManager::OnFirstFrame() {
@@ -81,8 +88,54 @@ void GameManager::StaticBus_StartGame(EventStartGame* e) {
     if (_beatClock.isRunning())
         _heardGrid.Set(Engine::AudioSystem::CurrentSample(), {true, _beatClock.beatStart(), _beatClock.length()});
     Korvel::KorvelSdk::LogEvent(PLAY_EVENT, {std::string("mode"), ToString(_mode)});
+    // All three decode at once on worker threads (unless a press already
+    // began them) while this frame goes on; the set shown until now goes as
+    // soon as it is no longer drawn.
+    std::array<const Engine::Texture*, 3> before{};
+    const Engine::Handle<Engine::Image>* layers[] = {&_bg, &_bg1, &_bg2};
+    for (size_t i = 0; i < before.size(); ++i)
+        if (const Engine::Image* image = layers[i]->get()) before[i] = Picture(image->sprite);
+    GetBackgroundsReady(_mode);
     Init();
+    LetGoOfHidden(before);
+    // A press got another mode's set ready, then a different button started play.
+    if (_readyMode != Mode::None) LetGoOfHidden(BackgroundsOf(_readyMode));
+    _readyMode = Mode::None;
+    // The old backgrounds and the lights a mode hides keep copies in the
+    // renderer; the new mode's first frame keeps what it draws.
+    Engine::LetGoOfWhatTheNextFrameDoesNotDraw();
     _state = State::Gameplay;
+}
+
+void GameManager::StaticBus_ModeAhead(EventModeAhead* e) {
+    if (!e || _state == State::Gameplay) return;
+    GetBackgroundsReady(e->mode());
+    _readyMode = e->mode();
+    _readyFrame = Engine::Time::frameCount();
+}
+
+std::array<const Engine::Texture*, 3> GameManager::BackgroundsOf(Mode mode) const {
+    const bool horror = mode == Mode::Horror;
+    return {Picture(horror ? _bgHorror : _bgNormal), Picture(horror ? _bgHorror1 : _bgNormal1),
+            Picture(horror ? _bgHorror2 : _bgNormal2)};
+}
+
+bool GameManager::IsShownBackground(const Engine::Texture* picture) const {
+    for (const Engine::Handle<Engine::Image>* layer : {&_bg, &_bg1, &_bg2})
+        if (const Engine::Image* image = layer->get(); image && Picture(image->sprite) == picture) return true;
+    return false;
+}
+
+void GameManager::GetBackgroundsReady(Mode mode) {
+    // What is on screen already is drawn from the renderer's copies: a decode
+    // begun for it would never be taken and would only hold its pixels.
+    for (const Engine::Texture* picture : BackgroundsOf(mode))
+        if (picture && !IsShownBackground(picture)) picture->DecodeAhead();
+}
+
+void GameManager::LetGoOfHidden(const std::array<const Engine::Texture*, 3>& pictures) {
+    for (const Engine::Texture* picture : pictures)
+        if (picture && !IsShownBackground(picture)) picture->ReleasePixels();
 }
 
 float GameManager::BeatLength(Mode mode) {
@@ -200,6 +253,12 @@ void GameManager::OnFrame() {
         ShowSteps(heard);
         if (!_heardEquipped.Heard(heard)) SetFill(0);
         CheckAction(_heardAction.Heard(heard));
+    }
+    // A press on a mode button that did not become play: what it got ready goes.
+    if (_readyMode != Mode::None && _state != State::Gameplay &&
+        Engine::Time::frameCount() - _readyFrame > READY_FRAMES) {
+        LetGoOfHidden(BackgroundsOf(_readyMode));
+        _readyMode = Mode::None;
     }
     HotKey();
 }

@@ -22,6 +22,9 @@ void Home::OnFirstFrame() {
     if (_tunloBtn) _tunloClick = _tunloBtn->onClick.Listen(this, &Home::BtnTunlo_Onclick);
     if (_monsterBtn) _monsterClick = _monsterBtn->onClick.Listen(this, &Home::BtnMonster_Onclick);
     if (_veskoBtn) _veskoClick = _veskoBtn->onClick.Listen(this, &Home::BtnVesko_Onclick);
+    if (_tunloBtn) _tunloPress = _tunloBtn->onPress.Listen(this, &Home::BtnTunlo_OnPress);
+    if (_monsterBtn) _monsterPress = _monsterBtn->onPress.Listen(this, &Home::BtnMonster_OnPress);
+    if (_veskoBtn) _veskoPress = _veskoBtn->onPress.Listen(this, &Home::BtnVesko_OnPress);
     SetRootVisible(true);
     ShowAds();
 }
@@ -33,11 +36,19 @@ void Home::OnDestroying() {
 void Home::BtnTunlo_Onclick() { StartGame(Mode::Normal); }
 void Home::BtnMonster_Onclick() { StartGame(Mode::Horror); }
 void Home::BtnVesko_Onclick() { StartGame(Mode::Vesko); }
+void Home::BtnTunlo_OnPress() { GetReady(Mode::Normal); }
+void Home::BtnMonster_OnPress() { GetReady(Mode::Horror); }
+void Home::BtnVesko_OnPress() { GetReady(Mode::Vesko); }
 
 void Home::StartGame(Mode mode) {
     SetRootVisible(false);
     EventStartGame event(mode);
     StaticBus<EventStartGame>::Post(&event);
+}
+
+void Home::GetReady(Mode mode) {
+    EventModeAhead event(mode);
+    StaticBus<EventModeAhead>::Post(&event);
 }
 
 void Home::StaticBus_Back(EventBack*) { SetRootVisible(true); }

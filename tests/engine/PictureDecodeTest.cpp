@@ -50,6 +50,15 @@ TEST(PictureDecodeTest, DecodedAheadIsTheSameAsDecodedOnFirstUse) {
         ahead[i]->ReleasePixels();
         ahead[i]->DecodeAhead();
         EXPECT_EQ(ahead[i]->pixels(), plain->pixels()) << cases[i].w << "x" << cases[i].h;
+        // Let go before its decode ahead is taken: that decode is given up,
+        // and the picture still decodes on use to the same bytes.
+        ahead[i]->ReleasePixels();
+        ahead[i]->DecodeAhead();
+        ASSERT_TRUE(ahead[i]->isDecodingAhead());
+        ahead[i]->ReleasePixels();
+        EXPECT_FALSE(ahead[i]->isDecodingAhead());
+        EXPECT_FALSE(ahead[i]->hasPixelsInMemory());
+        EXPECT_EQ(ahead[i]->pixels(), plain->pixels()) << cases[i].w << "x" << cases[i].h;
     }
     // A picture dropped while its decode is still queued or running.
     for (const auto& file : files) Texture::OpenPngFile(file)->DecodeAhead();

@@ -147,6 +147,45 @@ TEST_F(RenderCopyTest, PicturesLetGoWhenNotNeededLookTheSameWhenDrawnAgain) {
     EXPECT_EQ(again, first);
 }
 
+// Asked to let go early (what is on screen changes as a whole), the renderer
+// drops what the next frame does not draw right after that frame instead of
+// after its idle time; what that frame draws stays.
+TEST_F(RenderCopyTest, AnEarlyLetGoDropsWhatTheNextFrameDoesNotDraw) {
+    const std::unique_ptr<Texture> made = Picture(64, 64, false);
+    std::vector<std::filesystem::path> files;
+    std::vector<std::unique_ptr<Texture>> pictures;
+    for (const char* name : {"gone", "kept"}) {
+        files.push_back(std::filesystem::temp_directory_path() /
+                        ("render-let-go-" + std::to_string(getpid()) + "-" + name + ".png"));
+        ASSERT_TRUE(WritePng(files.back().string(), 64, 64, made->pixels().data(), 0));
+        pictures.push_back(Texture::OpenPngFile(files.back()));
+    }
+    const Texture& gone = *pictures[0];
+    const Texture& kept = *pictures[1];
+    std::unique_ptr<Backend> backend = Backend::CreateHeadless(W, H);
+    // Turned pictures are drawn from their decoded pixels, which stay while they are drawn.
+    auto frames = [&](int n, bool drawGone) {
+        for (int i = 0; i < n; ++i) {
+            DrawContext& c = backend->BeginDraw(Color::Black());
+            for (const Texture* t : {drawGone ? &gone : nullptr, &kept}) {
+                if (!t) continue;
+                const Vec2 corners[4] = {{40, 10}, {70, 27}, {53, 57}, {23, 40}};
+                c.DrawTexturedQuad(*t, {0, 0, 64, 64}, corners);
+            }
+            backend->Present();
+        }
+    };
+    frames(4, true);
+    ASSERT_TRUE(gone.hasPixelsInMemory());
+    frames(3, false);
+    EXPECT_TRUE(gone.hasPixelsInMemory()) << "not drawn for a few frames: still kept";
+    LetGoOfWhatTheNextFrameDoesNotDraw();
+    frames(2, false);
+    EXPECT_FALSE(gone.hasPixelsInMemory());
+    EXPECT_TRUE(kept.hasPixelsInMemory());
+    for (const auto& file : files) std::filesystem::remove(file);
+}
+
 TEST_F(RenderCopyTest, GeometryFarOffScreenIsCutToTheScreen) {
     std::vector<uint8_t> white(4 * 4 * 4, 255);
     std::unique_ptr<Texture> t = Texture::FromRgba(4, 4, white);

@@ -425,6 +425,64 @@ TEST_F(GameSceneTest, EachModeFillsTheTrayWithItsTwentySoundsAllWithinReach) {
     }
 }
 
+// A press on a mode button begins decoding that mode's backgrounds on worker
+// threads, so that the frame first showing them need not; a press that slides
+// off lets them go again, and play lets go of the set it no longer shows.
+TEST_F(GameSceneTest, AModeButtonPressDecodesItsBackgroundsAheadAndPlayLetsTheOldSetGo) {
+    auto set = [](const std::string& name) {
+        std::vector<const Engine::Texture*> pictures;
+        for (const char* file : {"sky", "far", "near"})
+            pictures.push_back(
+                Engine::Resources::LoadAsset<Engine::Sprite>("sprites/backgrounds/" + name + "/" + file)->texture());
+        return pictures;
+    };
+    const std::vector<const Engine::Texture*> normal = set("normal"), horror = set("horror");
+    Frames(6);  // home, over the normal stage
+    for (const Engine::Texture* t : horror) {
+        EXPECT_FALSE(t->hasPixelsInMemory()) << t->name();
+        EXPECT_FALSE(t->isDecodingAhead()) << t->name();
+    }
+    // A press on the mode already behind the home screen: it is drawn from the
+    // renderer's copies, and a decode begun for it would never be taken.
+    const Engine::ScreenPoint same = Engine::RectTransform::Of(Find("Canvas/Home/Screen/Normal"))->screenCenter();
+    DuringNextFrame([&] {
+        Engine::InputFeed::MovePointer(same);
+        Engine::InputFeed::PressPointer(0);
+    });
+    for (const Engine::Texture* t : normal) EXPECT_FALSE(t->isDecodingAhead()) << t->name();
+    DuringNextFrame([] { Engine::InputFeed::MovePointer({5, 300}); });
+    DuringNextFrame([] { Engine::InputFeed::ReleasePointer(0); });
+    ASSERT_EQ(conductor->state(), State::Home);
+
+    const Engine::ScreenPoint button = Engine::RectTransform::Of(Find("Canvas/Home/Screen/Horror"))->screenCenter();
+    DuringNextFrame([&] {
+        Engine::InputFeed::MovePointer(button);
+        Engine::InputFeed::PressPointer(0);
+    });
+    for (const Engine::Texture* t : horror) EXPECT_TRUE(t->isDecodingAhead()) << t->name();
+
+    DuringNextFrame([] { Engine::InputFeed::MovePointer({5, 300}); });
+    DuringNextFrame([] { Engine::InputFeed::ReleasePointer(0); });
+    EXPECT_EQ(conductor->state(), State::Home);
+    Frames(static_cast<int>(GameManager::READY_FRAMES) + 2);
+    for (const Engine::Texture* t : horror) {
+        EXPECT_FALSE(t->isDecodingAhead()) << t->name();
+        EXPECT_FALSE(t->hasPixelsInMemory()) << t->name();
+    }
+
+    // Play without a press first (a click from code): the set decodes ahead all the same.
+    Frames(3);
+    Find("Canvas/Home/Screen/Horror")->GetComponent<Engine::Button>()->Click();
+    ASSERT_EQ(conductor->mode(), Mode::Horror);
+    for (const Engine::Texture* t : horror) EXPECT_TRUE(t->isDecodingAhead()) << t->name();
+    for (const Engine::Texture* t : normal) EXPECT_FALSE(t->hasPixelsInMemory()) << t->name();
+    Frames(1);
+    for (const Engine::Texture* t : horror) {
+        EXPECT_TRUE(t->hasPixelsInMemory()) << t->name();
+        EXPECT_FALSE(t->isDecodingAhead()) << t->name();
+    }
+}
+
 // The stage drawn the fast way (its backdrop composed once and copied,
 // stretched and tinted pictures from kept copies, turned ones by our own
 // mapping) looks as the stage drawn plainly layer by layer through SDL, in

@@ -114,6 +114,14 @@ protected:
 // the main camera. An exception out of a Draw is logged and the pass goes on.
 void DrawWorld(DrawContext& context);
 
+// What is on screen is about to change as a whole (a mode's backgrounds and
+// decorations swapped for another's): what renderers keep to draw faster
+// (uploads, copies at drawn size, composed layers) and the next frame does not
+// draw goes right after that frame, not after the usual idle time.
+void LetGoOfWhatTheNextFrameDoesNotDraw();
+// Whether that was asked for since the last call (a renderer's, once a frame).
+bool TakeLetGoRequest();
+
 // Passes drawn over everything else (after the world and the UI), in the order
 // they were added: full-screen overlays of platform services. Returns an id for
 // RemoveOverlayPass.

@@ -186,11 +186,19 @@ void SdlDrawContext::Begin(SDL_Renderer* renderer, int width, int height, SDL_Su
     _recording = false;
     _layerDepth = 0;
     SDL_RenderSetClipRect(_renderer, nullptr);
+    // Asked to let go early: what the first frame after the request did not
+    // draw goes now.
+    _idleLimit = SCALED_IDLE_FRAMES;
+    if (_letGoAfter != 0 && _frame > _letGoAfter) {
+        _idleLimit = 1;
+        _letGoAfter = 0;
+    }
+    if (TakeLetGoRequest()) _letGoAfter = _frame;
     for (auto it = _textures.begin(); it != _textures.end();) {
         Object* object = Object::Find(it->second.id);
         // Pictures of a screen not shown (the other mode's backgrounds) go as
         // the stretched copies do; drawn again, they are uploaded again.
-        if (object && it->second.lastUsed + SCALED_IDLE_FRAMES >= _frame) {
+        if (object && it->second.lastUsed + _idleLimit >= _frame) {
             if (it->second.releasePixelsAt != 0 && _frame >= it->second.releasePixelsAt) {
                 it->second.releasePixelsAt = 0;
                 if (auto* texture = dynamic_cast<Texture*>(object)) texture->ReleasePixels();
@@ -203,10 +211,16 @@ void SdlDrawContext::Begin(SDL_Renderer* renderer, int width, int height, SDL_Su
         Destroy(it->second.grey);
         it = _textures.erase(it);
     }
+    // Buffers that only making a copy needs (a format conversion, a stretch,
+    // a composition read back) can be screen-sized or larger; steady frames
+    // make no copies, so they go at the next frame instead of staying for good.
+    for (std::vector<uint8_t>* made : {&_rgba, &_converted, &_scaledTemp})
+        if (made->capacity() != 0) std::vector<uint8_t>().swap(*made);
+    if (_layerPixels.capacity() != 0) std::vector<uint32_t>().swap(_layerPixels);
     TrimScaled();
     TrimLayers();
-    std::erase_if(_tinted, [&](const TintedTexture& t) { return t.lastFrame + SCALED_IDLE_FRAMES < _frame; });
-    std::erase_if(_reduced, [&](const ReducedPicture& r) { return r.lastFrame + SCALED_IDLE_FRAMES < _frame; });
+    std::erase_if(_tinted, [&](const TintedTexture& t) { return t.lastFrame + _idleLimit < _frame; });
+    std::erase_if(_reduced, [&](const ReducedPicture& r) { return r.lastFrame + _idleLimit < _frame; });
 }
 
 size_t SdlDrawContext::scaledCopyCount() const {
@@ -244,7 +258,7 @@ const std::vector<uint8_t>& SdlDrawContext::Shaded(const Texture& texture, Mater
 
 void SdlDrawContext::TrimScaled() {
     for (auto it = _scaled.begin(); it != _scaled.end();) {
-        if (it->lastFrame + SCALED_IDLE_FRAMES >= _frame && Object::Find(it->id)) {
+        if (it->lastFrame + _idleLimit >= _frame && Object::Find(it->id)) {
             ++it;
             continue;
         }

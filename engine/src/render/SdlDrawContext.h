@@ -165,6 +165,10 @@ private:
     SDL_Renderer* _renderer = nullptr;
     int _w = 0, _h = 0;
     uint64_t _frame = 0;
+    // Frames a kept upload, copy or layer may go undrawn before it goes;
+    // shorter on the frame after an early let-go was asked for.
+    uint64_t _idleLimit = 120;
+    uint64_t _letGoAfter = 0;  // the frame that took the request, 0 for none
     std::unordered_map<uint64_t, Uploaded> _textures;
     std::unordered_map<std::string, RenderedText> _text;
     size_t _textPixels = 0;

@@ -191,7 +191,7 @@ SDL_Rect SdlDrawContext::ClipArea() const {
 
 void SdlDrawContext::TrimLayers() {
     for (auto it = _layers.begin(); it != _layers.end();) {
-        if (it->lastFrame + LAYER_IDLE_FRAMES >= _frame) {
+        if (it->lastFrame + std::min(LAYER_IDLE_FRAMES, _idleLimit) >= _frame) {
             ++it;
             continue;
         }

@@ -190,7 +190,11 @@ void Texture::Decode() const {
 }
 
 void Texture::ReleasePixels() const {
-    if (_file.empty() || _pixels.empty()) return;
+    if (_file.empty()) return;
+    // A decode begun ahead for a picture that is not wanted after all ends
+    // unseen: a queued one is skipped, a running one is freed when done.
+    _ahead.reset();
+    if (_pixels.empty()) return;
     s_decodedFileBytes.fetch_sub(static_cast<int64_t>(_pixels.capacity()), std::memory_order_relaxed);
     std::vector<uint8_t>().swap(_pixels);
 }

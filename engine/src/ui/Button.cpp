@@ -44,6 +44,7 @@ void Button::OnPointerDown(const PointerEventData&) {
     if (UiGraphic* g = Target(); g && !g->tintSource()) g->SetTintSource(this);
     _pressed = isClickable();
     _inside = true;
+    if (_pressed) onPress.Invoke();
 }
 
 void Button::OnPointerUp(const PointerEventData&) { _pressed = false; }

@@ -25,6 +25,17 @@ private:
     Mode _mode;
 };
 
+// A press began on a mode button: play in `mode` may start when it is
+// released. What that mode shows can be made ready meanwhile.
+class EventModeAhead : public Korvel::Framework::IEvent {
+public:
+    explicit EventModeAhead(Mode mode) : _mode(mode) {}
+    Mode mode() const { return _mode; }
+
+private:
+    Mode _mode;
+};
+
 // Give the current mode's sound of kind `type` to the performer `character`.
 class EventEquipCharacter : public Korvel::Framework::IEvent {
 public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ public:
     // Used when the beat-length asset is missing or authors a length that is
     // not positive: a zero beat would restart every clip on every frame.
     static constexpr float FALLBACK_TIME_BEAT = 2.0f;
+    // Backgrounds got ready for a press on a mode button are let go when play
+    // has not started this many frames later (the press slid off the button).
+    static constexpr long READY_FRAMES = 120;
 
     Mode mode() const override { return _mode; }
     void SetMode(Mode mode) { _mode = mode; }
@@ -55,6 +59,9 @@ public:
     void StaticBus_StartGame(EventStartGame* e);
     void StaticBus_EquipCharacter(EventEquipCharacter* e);
     void StaticBus_Back(EventBack* e);
+    // A mode is about to start: its backgrounds begin decoding on worker
+    // threads, so the frame that first shows them does not decode them.
+    void StaticBus_ModeAhead(EventModeAhead* e);
 
     // Beat 0 on the current moment's output sample, the step count back to the
     // start of a beat; the clock runs.
@@ -115,6 +122,13 @@ private:
     static float BeatLength(Mode mode);
     void SetFill(float amount);
     void SetBG();
+    // The three background pictures `mode` shows (null where not authored).
+    std::array<const Engine::Texture*, 3> BackgroundsOf(Mode mode) const;
+    bool IsShownBackground(const Engine::Texture* picture) const;
+    // Begins decoding those of the mode's backgrounds that are not on screen.
+    void GetBackgroundsReady(Mode mode);
+    // Lets go of the decoded pixels of `pictures` that no background shows now.
+    void LetGoOfHidden(const std::array<const Engine::Texture*, 3>& pictures);
     // The step bar for the beat as it is heard at `heard`.
     void ShowSteps(int64_t heard);
     void CheckAction(bool isAction);
@@ -172,4 +186,8 @@ private:
     Engine::Subscription _onStartGame;
     Engine::Subscription _onEquipCharacter;
     Engine::Subscription _onBack;
+    Engine::Subscription _onModeAhead;
+    // Backgrounds decoded ahead for a press that has not become play yet.
+    Mode _readyMode = Mode::None;
+    long _readyFrame = 0;
 };

@@ -20,6 +20,10 @@ public:
     void BtnTunlo_Onclick();
     void BtnMonster_Onclick();
     void BtnVesko_Onclick();
+    // Each posts EventModeAhead with its mode.
+    void BtnTunlo_OnPress();
+    void BtnMonster_OnPress();
+    void BtnVesko_OnPress();
 
     void StaticBus_Back(EventBack* event);
 
@@ -40,6 +44,8 @@ protected:
 
 private:
     void StartGame(Mode mode);
+    // Posts EventModeAhead: a press on a mode button comes a moment before its click.
+    void GetReady(Mode mode);
     void SetRootVisible(bool visible);
 
     Engine::Handle<Engine::Transform> _root;
@@ -59,6 +65,9 @@ private:
     Engine::Subscription _tunloClick;
     Engine::Subscription _monsterClick;
     Engine::Subscription _veskoClick;
+    Engine::Subscription _tunloPress;
+    Engine::Subscription _monsterPress;
+    Engine::Subscription _veskoPress;
 };
 
 // Registers Home, AnimHand, Rotate and Loading with the content loader.

@@ -57,9 +57,11 @@ public:
     // are not in memory, so that pixels() later finds them ready (or waits
     // only for the rest). Does nothing for generated pictures.
     void DecodeAhead() const;
+    // Whether a decode begun by DecodeAhead waits for pixels() to take it.
+    bool isDecodingAhead() const { return _ahead != nullptr; }
     // Lets the decoded pixels go when they can be decoded again from the
-    // file; a generated or changed picture keeps them. The picture and its
-    // revision stay the same.
+    // file, and gives up a decode begun ahead; a generated or changed picture
+    // keeps them. The picture and its revision stay the same.
     void ReleasePixels() const;
     // Bytes of decoded pixels held by file textures across the process.
     static int64_t decodedFileBytes();

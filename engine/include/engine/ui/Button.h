@@ -48,6 +48,9 @@ class Button : public Component,
     void Click();
 
     ListenerList<> onClick;
+    // Runs when a press begins on the button while it is clickable, before
+    // any click: a screen can get ready for what the click will start.
+    ListenerList<> onPress;
     // Calls authored in content ("onClick": [{"target": ..., "call": ...}]),
     // run after the run-time listeners of onClick.
     UiEvent onClickAuthored;
