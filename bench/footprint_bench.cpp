@@ -4,7 +4,9 @@
 //     of the game scene (the home screen) is on screen, median of N runs each,
 //     the two programs alternating so both see the same machine;
 //   - peak resident memory: the game playing a scripted stage of seven
-//     performers to the end, sampled while it runs (the most in the last
+//     performers to the end (the sounds a new player has open, since the bench
+//     starts from an empty data folder and a locked one would bring up the
+//     unlock ad instead), sampled while it runs (the most in the last
 //     quarter, when all seven play, and the kernel's high-water mark of the
 //     whole run) against the bare program's.
 // Targets: start within 1.5x of bare SDL2, peak at most 100 MB.
@@ -187,7 +189,7 @@ int main(int argc, char** argv) {
         const std::filesystem::path here = OwnFolder();
         paths = {(here / ".." / "apps" / "beatstage").lexically_normal().string(), (here / "bare_sdl").string()};
 #ifdef FOOTPRINT_SOURCE_DIR
-        paths.push_back(std::string(FOOTPRINT_SOURCE_DIR) + "/content/scripts/stage-seven-performers.input");
+        paths.push_back(std::string(FOOTPRINT_SOURCE_DIR) + "/content/scripts/stage-seven-open-sounds.input");
         if (modes.empty()) modes = std::string(FOOTPRINT_SOURCE_DIR) + "/content/scripts/mode-switches.input";
 #endif
     }
