@@ -71,13 +71,14 @@ inline void Over4(const uint32_t* src, uint32_t* dst) {
 
 inline void OverTinted4(const uint32_t* src, uint32_t* dst, __m128i evenFactors, __m128i oddFactors) {
     const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-    const __m128i zero = _mm_setzero_si128();
-    if (All(_mm_cmpeq_epi32(_mm_and_si128(p, _mm_set1_epi32(ALPHA)), zero))) return;  // clear whatever the tint
     const __m128i t = Tinted(p, evenFactors, oddFactors);
     const __m128i ta = _mm_and_si128(t, _mm_set1_epi32(ALPHA));
+    // Clear once tinted (a faint tint clears much of a soft picture): the target is not even read.
+    const __m128i clear = _mm_cmpeq_epi32(ta, _mm_setzero_si128());
+    if (All(clear)) return;
     const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), Blended(t, q, ta, _mm_cmpeq_epi32(ta, zero),
-                                                              _mm_cmpeq_epi32(ta, _mm_set1_epi32(ALPHA))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                     Blended(t, q, ta, clear, _mm_cmpeq_epi32(ta, _mm_set1_epi32(ALPHA))));
 }
 
 // ---- eight pixels a step (AVX2); the same steps ----
@@ -125,13 +126,13 @@ AVX2 inline void Over8(const uint32_t* src, uint32_t* dst) {
 
 AVX2 inline void OverTinted8(const uint32_t* src, uint32_t* dst, __m256i evenFactors, __m256i oddFactors) {
     const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
-    const __m256i zero = _mm256_setzero_si256();
-    if (All8(_mm256_cmpeq_epi32(_mm256_and_si256(p, _mm256_set1_epi32(ALPHA)), zero))) return;
     const __m256i t = Tinted8(p, evenFactors, oddFactors);
     const __m256i ta = _mm256_and_si256(t, _mm256_set1_epi32(ALPHA));
+    const __m256i clear = _mm256_cmpeq_epi32(ta, _mm256_setzero_si256());
+    if (All8(clear)) return;
     const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), Blended8(t, q, _mm256_cmpeq_epi32(ta, zero),
-                                                                  _mm256_cmpeq_epi32(ta, _mm256_set1_epi32(ALPHA))));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
+                        Blended8(t, q, clear, _mm256_cmpeq_epi32(ta, _mm256_set1_epi32(ALPHA))));
 }
 
 // The last few pixels of a row go through one step on a padded copy: the
@@ -147,6 +148,16 @@ inline void Tail(const uint32_t* src, uint32_t* dst, int count, Step step) {
 
 // Factors 0 and 2 (or 1 and 3) of a pixel side by side, as its 16-bit lanes hold them.
 int FactorPair(const uint16_t (&f)[4], int k) { return static_cast<int>(f[k] | static_cast<uint32_t>(f[k + 2]) << 16); }
+
+// The rows of a frame's big pictures and of its target do not stay in cache
+// from one frame to the next, and the processor's own prefetch stops at each
+// page's end: the lines two kilobytes ahead are asked for while these are
+// worked, one line of each a step of sixteen pixels.
+inline void Ahead(const uint32_t* src, const uint32_t* dst) {
+    constexpr int AHEAD = 512;  // pixels, two kilobytes
+    _mm_prefetch(reinterpret_cast<const char*>(src + AHEAD), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(dst + AHEAD), _MM_HINT_T0);
+}
 
 }  // namespace
 
@@ -166,6 +177,11 @@ void OverTintedSse2(const uint32_t* src, uint32_t* dst, int count, const uint16_
 
 AVX2 void OverAvx2(const uint32_t* src, uint32_t* dst, int count) {
     int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        Ahead(src + i, dst + i);
+        Over8(src + i, dst + i);
+        Over8(src + i + 8, dst + i + 8);
+    }
     for (; i + 8 <= count; i += 8) Over8(src + i, dst + i);
     // The rest, fewer than eight, four at a time and then padded.
     if (i + 4 <= count) {
@@ -179,6 +195,11 @@ AVX2 void OverTintedAvx2(const uint32_t* src, uint32_t* dst, int count, const ui
     const __m256i even = _mm256_set1_epi32(FactorPair(f, 0)), odd = _mm256_set1_epi32(FactorPair(f, 1));
     const __m128i even4 = _mm256_castsi256_si128(even), odd4 = _mm256_castsi256_si128(odd);
     int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        Ahead(src + i, dst + i);
+        OverTinted8(src + i, dst + i, even, odd);
+        OverTinted8(src + i + 8, dst + i + 8, even, odd);
+    }
     for (; i + 8 <= count; i += 8) OverTinted8(src + i, dst + i, even, odd);
     if (i + 4 <= count) {
         OverTinted4(src + i, dst + i, even4, odd4);
