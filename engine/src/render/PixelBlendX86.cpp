@@ -163,6 +163,10 @@ inline void Ahead(const uint32_t* src, const uint32_t* dst) {
 
 void OverSse2(const uint32_t* src, uint32_t* dst, int count) {
     int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        Ahead(src + i, dst + i);
+        for (int k = 0; k < 16; k += 4) Over4(src + i + k, dst + i + k);
+    }
     for (; i + 4 <= count; i += 4) Over4(src + i, dst + i);
     if (i < count) Tail<4>(src + i, dst + i, count - i, [](const uint32_t* s, uint32_t* d) { Over4(s, d); });
 }
@@ -170,6 +174,10 @@ void OverSse2(const uint32_t* src, uint32_t* dst, int count) {
 void OverTintedSse2(const uint32_t* src, uint32_t* dst, int count, const uint16_t (&f)[4]) {
     const __m128i even = _mm_set1_epi32(FactorPair(f, 0)), odd = _mm_set1_epi32(FactorPair(f, 1));
     int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        Ahead(src + i, dst + i);
+        for (int k = 0; k < 16; k += 4) OverTinted4(src + i + k, dst + i + k, even, odd);
+    }
     for (; i + 4 <= count; i += 4) OverTinted4(src + i, dst + i, even, odd);
     if (i < count)
         Tail<4>(src + i, dst + i, count - i, [&](const uint32_t* s, uint32_t* d) { OverTinted4(s, d, even, odd); });
