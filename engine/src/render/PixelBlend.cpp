@@ -32,8 +32,9 @@ inline void OverPixels(const uint32_t* __restrict s, uint32_t* __restrict d, int
 // wider loops of PixelBlendX86.cpp are picked instead; these stay the
 // reference they are compared with.
 //
-// On x86-64 the loop is also built for AVX2 (eight pixels a step instead of
-// four) and picked when the processor has it; elsewhere it is built once.
+// On x86-64 they are still built for AVX2 too (eight pixels a step instead of
+// four), as the game ran them before the wide loops, so that what the bench
+// and tests compare the wide loops with is that; elsewhere they are built once.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && \
     !defined(__SANITIZE_ADDRESS__)
 __attribute__((target_clones("avx2", "default")))
