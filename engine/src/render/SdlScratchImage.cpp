@@ -13,6 +13,7 @@
 
 #include "PixelBlend.h"
 #include "SdlDrawContext.h"
+#include "TexelFetch.h"
 #include "engine/render/Texture.h"
 
 namespace Engine {
@@ -111,6 +112,7 @@ bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, s
     // tinted copy in the renderer's order is kept.
     const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
     const uint32_t* texels = nullptr;
+    const PictureOutline* outline = nullptr;
     // Drawn smaller than its texels, it is read from a copy reduced to about
     // the drawn size: neighbouring texels for neighbouring pixels instead of
     // one texel in every few rows of a big picture, which costs a cache miss each.
@@ -119,7 +121,9 @@ bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, s
             ReducedFor(texture, SDL_Rect{static_cast<int>(uBase), static_cast<int>(vBase), static_cast<int>(uScale),
                                          static_cast<int>(vScale)},
                        std::min(uScale / drawnW, vScale / drawnH), c)) {
+        if (reduced->outline.empty()) return true;  // wholly clear: nothing to draw
         texels = reduced->texels.data();
+        outline = &reduced->outline;
         tw = reduced->w;
         th = reduced->h;
         uBase = vBase = 0;
@@ -136,6 +140,8 @@ bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, s
     constexpr double ONE = 65536.0;  // texel positions step in 16.16 fixed point along a row
     const auto du = static_cast<int32_t>(std::lround(static_cast<double>(sdx) * uScale * ONE));
     const auto dv = static_cast<int32_t>(std::lround(static_cast<double>(tdx) * vScale * ONE));
+    PictureOutline::Crossing crossing;
+    if (outline) crossing = outline->Cross(du / ONE, dv / ONE);
     if (direct) _row.resize(static_cast<size_t>(box.w));
     else _turnedPixels.resize(static_cast<size_t>(box.w) * box.h);
     for (int y = 0; y < box.h; ++y) {
@@ -156,15 +162,24 @@ bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, s
         };
         limit(s, sdx);
         limit(t, tdx);
-        const int x0 = to > from ? std::clamp(static_cast<int>(std::ceil(from)), 0, box.w) : box.w;
-        const int x1 = to > from ? std::clamp(static_cast<int>(std::ceil(to)), x0, box.w) : box.w;
+        int x0 = to > from ? std::clamp(static_cast<int>(std::ceil(from)), 0, box.w) : box.w;
+        int x1 = to > from ? std::clamp(static_cast<int>(std::ceil(to)), x0, box.w) : box.w;
+        auto u = static_cast<int32_t>(std::lround((uBase + (s + sdx * static_cast<float>(x0)) * uScale) * ONE));
+        auto v = static_cast<int32_t>(std::lround((vBase + (t + tdx * static_cast<float>(x0)) * vScale) * ONE));
+        if (outline && x1 > x0) {
+            // Only the part of the row that may meet a texel that shows: the
+            // clear texels around the picture's shape are never read.
+            const auto [first, last] = outline->Covered(crossing, u / ONE, v / ONE, x1 - x0);
+            u += first * du;
+            v += first * dv;
+            x1 = x0 + last;
+            x0 += first;
+        }
         if (!direct) {
             std::fill(out, out + x0, 0u);
             std::fill(out + x1, out + box.w, 0u);
         }
         if (x1 == x0) continue;
-        auto u = static_cast<int32_t>(std::lround((uBase + (s + sdx * static_cast<float>(x0)) * uScale) * ONE));
-        auto v = static_cast<int32_t>(std::lround((vBase + (t + tdx * static_cast<float>(x0)) * vScale) * ONE));
         const auto texelAt = [&](int32_t fu, int32_t fv) {
             const int tx = std::clamp(fu >> 16, uLo, uHi), ty = std::clamp(fv >> 16, vLo, vHi);
             return static_cast<size_t>(ty) * tw + tx;
@@ -177,8 +192,7 @@ bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, s
             return std::min(a, b) >= static_cast<int64_t>(lo) << 16 && std::max(a, b) < static_cast<int64_t>(hi + 1) << 16;
         };
         if (texels && inside(u, uEnd, uLo, uHi) && inside(v, vEnd, vLo, vHi)) {
-            for (int x = x0; x < x1; ++x, u += du, v += dv)
-                out[x] = texels[static_cast<size_t>(v >> 16) * static_cast<size_t>(tw) + static_cast<size_t>(u >> 16)];
+            TexelFetch::Row(texels, tw, u, v, du, dv, out + x0, x1 - x0);
         } else if (texels) {
             for (int x = x0; x < x1; ++x, u += du, v += dv) out[x] = texels[texelAt(u, v)];
         } else {
@@ -317,6 +331,7 @@ void SdlDrawContext::MakeReduced(const Texture& texture, ReducedPicture& r) {
                     ca << 24 | (argb ? (cr << 16 | cg << 8 | cb) : (cb << 16 | cg << 8 | cr));
             }
         }
+        r.outline.Build(r.texels.data(), r.w, r.h, r.w);
     }
     if (from) SDL_FreeSurface(from);
     if (to) SDL_FreeSurface(to);
