@@ -86,45 +86,45 @@ void PictureOutline::Build(const uint32_t* texels, int w, int h, int pitch) {
 
 PictureOutline::Crossing PictureOutline::Cross(double du, double dv) const {
     Crossing x;
-    // Edges the rows run along go last; those that end a row after the ones that start it.
-    int along[MAX_EDGES], alongCount = 0, upper[MAX_EDGES], upperCount = 0;
-    for (size_t i = 0; i < _edges.size(); ++i) {
-        const double step = _edges[i].nx * du + _edges[i].ny * dv;
-        if (std::fabs(step) < 1e-9) along[alongCount++] = static_cast<int>(i);
-        else if (step > 0) upper[upperCount++] = static_cast<int>(i);
-        else {
-            x.edge[x.lower] = static_cast<int>(i);
-            x.inverse[x.lower++] = 1 / step;
+    // Edges that start a row first, then those that end it, then those the rows run along.
+    const auto add = [&](int& n, const Edge& e, double inverse) {
+        x.start[n] = e.c * inverse;
+        x.perU[n] = e.nx * inverse;
+        x.perV[n] = e.ny * inverse;
+        ++n;
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        int& n = pass == 0 ? x.lower : pass == 1 ? x.upper : x.along;
+        if (pass == 1) n = x.lower;
+        if (pass == 2) n = x.upper;
+        for (const Edge& e : _edges) {
+            const double step = e.nx * du + e.ny * dv;
+            const int kind = std::fabs(step) < 1e-9 ? 2 : step < 0 ? 0 : 1;
+            if (kind == pass) add(n, e, kind == 2 ? 1 : 1 / step);
         }
     }
-    x.upper = x.lower;
-    for (int k = 0; k < upperCount; ++k) {
-        x.edge[x.upper] = upper[k];
-        x.inverse[x.upper++] = 1 / (_edges[static_cast<size_t>(upper[k])].nx * du + _edges[static_cast<size_t>(upper[k])].ny * dv);
-    }
-    x.along = x.upper;
-    for (int k = 0; k < alongCount; ++k) x.edge[x.along++] = along[k];
     return x;
 }
 
 std::pair<int, int> PictureOutline::Covered(const Crossing& x, double u, double v, int count) const {
     if (!_built || count <= 0) return {0, std::max(count, 0)};
     if (_edges.empty()) return {0, 0};
-    const auto at = [&](int k) {
-        const Edge& e = _edges[static_cast<size_t>(x.edge[k])];
-        return e.nx * u + e.ny * v - e.c;
-    };
-    // Point k is inside an edge where at + k * step <= 0.
-    double lo = 0, hi = count - 1;
-    for (int k = 0; k < x.lower; ++k) lo = std::max(lo, -at(k) * x.inverse[k]);
-    for (int k = x.lower; k < x.upper; ++k) hi = std::min(hi, -at(k) * x.inverse[k]);
+    // Point k is inside an edge where at + k * step <= 0, that is k against
+    // -at / step; kept in two running bounds each, so that the steps overlap.
+    const auto bound = [&](int k) { return x.start[k] - x.perU[k] * u - x.perV[k] * v; };
+    double lo[2] = {0, 0}, hi[2] = {count - 1.0, count - 1.0};
+    for (int k = 0; k < x.lower; ++k) lo[k & 1] = std::max(lo[k & 1], bound(k));
+    for (int k = x.lower; k < x.upper; ++k) hi[k & 1] = std::min(hi[k & 1], bound(k));
     for (int k = x.upper; k < x.along; ++k)
-        if (at(k) > 0) return {0, 0};
-    if (lo > hi) return {0, 0};
+        if (bound(k) < 0) return {0, 0};
+    const double first = std::max(lo[0], lo[1]), last = std::min(hi[0], hi[1]);
+    if (first > last) return {0, 0};
     // One point more at each end: what is skipped must be clear beyond doubt.
-    const int first = std::max(0, static_cast<int>(std::ceil(lo)) - 1);
-    const int last = std::min(count, static_cast<int>(std::floor(hi)) + 2);
-    return {first, std::max(first, last)};
+    // Both are within [0, count - 1] here, so whole parts stand for floor and ceil.
+    const int below = static_cast<int>(first), above = static_cast<int>(last);
+    const int from = std::max(0, below + (below < first ? 1 : 0) - 1);
+    const int to = std::min(count, above + 2);
+    return {from, std::max(from, to)};
 }
 
 }  // namespace Engine

@@ -26,10 +26,12 @@ public:
     // What the rows of one drawing, each stepping (du, dv) texels a point,
     // need of the edges, worked out once for all of them.
     struct Crossing {
+        // A point k of a row is inside edge i where k >= (or <=) start[i] - u * perU[i] - v * perV[i].
         int lower = 0, upper = 0;  // edges [0, lower) bound a row's start, [lower, upper) its end
-        int along = 0;             // edges [upper, along) the rows run along
-        int edge[MAX_EDGES];       // (left unset past `along`: a drawing makes one each)
-        double inverse[MAX_EDGES];
+        int along = 0;             // edges [upper, along) the rows run along: inside where perU * u + perV * v <= start
+        double start[MAX_EDGES];   // (left unset past `along`: a drawing makes one each)
+        double perU[MAX_EDGES];
+        double perV[MAX_EDGES];
     };
     Crossing Cross(double du, double dv) const;
 
