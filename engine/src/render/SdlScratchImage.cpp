@@ -39,6 +39,8 @@ void ScaleBytes(const uint8_t* __restrict in, uint8_t* __restrict out, int bytes
     for (; i < bytes; ++i) out[i] = scale(in[i], m4[i & 3]);
 }
 
+// Copies up to this size are asked into the cache whole before they are read.
+constexpr size_t SMALL_COPY_BYTES = 64 * 1024;
 // Past this many tinted copies of textures the least recently drawn goes.
 constexpr size_t MAX_TINTED_TEXTURES = 8;
 // Reduced copies of turned pictures kept at once (seven performers' parts
@@ -141,6 +143,11 @@ bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, s
         if (reduced->outline.empty()) return true;  // wholly clear: nothing to draw
         tintAtBlend = !plain;
         texels = reduced->texels.data();
+        // A small copy (a performer's part) is read once a frame, long since
+        // gone from the nearer caches; asked for at once, its lines arrive
+        // together rather than one wait per row.
+        if (reduced->texels.size() * 4 <= SMALL_COPY_BYTES)
+            for (size_t i = 0; i < reduced->texels.size(); i += 16) __builtin_prefetch(&reduced->texels[i]);
         outline = &reduced->outline;
         tw = reduced->w;
         th = reduced->h;
