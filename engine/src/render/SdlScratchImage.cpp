@@ -41,6 +41,8 @@ void ScaleBytes(const uint8_t* __restrict in, uint8_t* __restrict out, int bytes
 
 // Copies up to this size are asked into the cache whole before they are read.
 constexpr size_t SMALL_COPY_BYTES = 64 * 1024;
+// Rows at least this long have the next row's target asked into the cache ahead.
+constexpr int LONG_ROW = 64;
 // Past this many tinted copies of textures the least recently drawn goes.
 constexpr size_t MAX_TINTED_TEXTURES = 8;
 // Reduced copies of turned pictures kept at once (seven performers' parts
@@ -237,6 +239,14 @@ bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, s
                 std::memcpy(&p, rgba + texelAt(u, v) * 4, 4);
                 out[x] = argb ? (p & 0xff00ff00u) | (p >> 16 & 0xffu) | (p & 0xffu) << 16 : p;
             }
+        }
+        if (direct && x1 - x0 >= LONG_ROW && y + 1 < box.h) {
+            // The next row's target pixels, about where this row's are, asked
+            // for while this one is mapped: the target has been written since
+            // it was last in the nearer caches, and a long row (a beam's)
+            // would otherwise wait for it at the start of each row.
+            const uint32_t* next = TargetRow(box.y + y + 1, box.x + x0);
+            for (int k = 0; k < x1 - x0; k += 16) __builtin_prefetch(next + k, 1);
         }
         if (direct && tintAtBlend) PixelBlend::OverTinted(out + x0, TargetRow(box.y + y, box.x + x0), x1 - x0, factors);
         else if (direct) PixelBlend::Over(out + x0, TargetRow(box.y + y, box.x + x0), x1 - x0);
