@@ -4,6 +4,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/LayoutController.h"
 #include "engine/ui/RectClip.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/StaticLayer.h"
 #include "engine/ui/UiGraphic.h"
 
@@ -22,6 +23,7 @@ uint16_t ComponentRoles::Find(const Component& c) {
     if (dynamic_cast<const RectClip*>(&c)) roles |= RECT_CLIP;
     if (dynamic_cast<const StaticLayer*>(&c)) roles |= STATIC_LAYER;
     if (dynamic_cast<const LayoutController*>(&c)) roles |= LAYOUT_CONTROLLER;
+    if (dynamic_cast<const RectTransform*>(&c)) roles |= RECT_TRANSFORM;
     c._roles = roles;
     return roles;
 }

@@ -25,6 +25,7 @@ struct ComponentRoles {
         RECT_CLIP = 1u << 5,
         STATIC_LAYER = 1u << 6,
         LAYOUT_CONTROLLER = 1u << 7,
+        RECT_TRANSFORM = 1u << 8,
     };
 
     static uint16_t Of(const Component& c) { return c._roles != 0 ? c._roles : Find(c); }
