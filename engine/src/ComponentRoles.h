@@ -5,7 +5,9 @@
 // in it. A component's type never changes, so adding or removing components
 // needs no invalidation, and a pass asks with a load and a mask instead of a
 // dynamic_cast per component per frame (type comparisons by name across
-// libraries, a string compare each). Private to the engine.
+// libraries, a string compare each). Ask only about a whole, live component
+// (not from its constructors or destructors, where its type is still or
+// already a base's). Private to the engine.
 
 #include <cstdint>
 
