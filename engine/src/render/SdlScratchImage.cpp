@@ -45,9 +45,6 @@ constexpr size_t SMALL_COPY_BYTES = 64 * 1024;
 constexpr int LONG_ROW = 64;
 // Past this many tinted copies of textures the least recently drawn goes.
 constexpr size_t MAX_TINTED_TEXTURES = 8;
-// Reduced copies of turned pictures kept at once (seven performers' parts
-// and the lights need about a hundred); idle ones go after a while.
-constexpr size_t MAX_REDUCED_PICTURES = 256;
 
 // The smallest whole number at or above f, kept within [lo, hi]; inline,
 // where std::ceil and std::lround are calls into the C library for this target.
@@ -159,7 +156,8 @@ bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, s
     } else if (!plain) {
         texels = TintedTexels(texture, c);
     }
-    const uint8_t* rgba = texture.pixels().data();
+    // Read only when no copy serves: a picture whose pixels were let go is not decoded for nothing.
+    const uint8_t* rgba = texels ? nullptr : texture.pixels().data();
     const bool argb = _format == SDL_PIXELFORMAT_ARGB8888;
     // The texels a pixel may read: the texture's rectangle, whatever rounding does at its edges.
     const int uLo = static_cast<int>(uBase), uHi = std::max(uLo, std::min(tw, static_cast<int>(uBase + uScale)) - 1);
@@ -332,12 +330,27 @@ const SdlDrawContext::ReducedPicture* SdlDrawContext::ReducedFor(const Texture& 
     const float factor = std::exp2(-static_cast<float>(steps) / 4);
     const int w = std::max(1, static_cast<int>(static_cast<float>(source.w) * factor + 0.5f));
     const int h = std::max(1, static_cast<int>(static_cast<float>(source.h) * factor + 0.5f));
-    const auto same = [&](const ReducedPicture& r) {
-        return r.id == texture.id() && r.revision == texture.revision() && r.w == w && r.h == h &&
-               r.source.x == source.x && r.source.y == source.y && r.source.w == source.w && r.source.h == source.h &&
-               r.tint.r == c.r && r.tint.g == c.g && r.tint.b == c.b && r.tint.a == c.a;
+    const auto samePicture = [&](const ReducedPicture& r) {
+        return r.id == texture.id() && r.revision == texture.revision() && r.source.x == source.x &&
+               r.source.y == source.y && r.source.w == source.w && r.source.h == source.h && r.tint.r == c.r &&
+               r.tint.g == c.g && r.tint.b == c.b && r.tint.a == c.a;
     };
+    const auto same = [&](const ReducedPicture& r) { return r.w == w && r.h == h && samePicture(r); };
     auto it = std::find_if(_reduced.begin(), _reduced.end(), same);
+    if ((it == _reduced.end() || it->texels.empty()) && steps > 1) {
+        // A copy one step larger, made already, serves as well (a few more
+        // texels read): a size swinging about a step's edge keeps one copy.
+        const float larger = std::exp2(-static_cast<float>(steps - 1) / 4);
+        const int lw = std::max(1, static_cast<int>(static_cast<float>(source.w) * larger + 0.5f));
+        const int lh = std::max(1, static_cast<int>(static_cast<float>(source.h) * larger + 0.5f));
+        const auto up = std::find_if(_reduced.begin(), _reduced.end(), [&](const ReducedPicture& r) {
+            return r.w == lw && r.h == lh && !r.texels.empty() && samePicture(r);
+        });
+        if (up != _reduced.end()) {
+            up->lastFrame = _frame;
+            return &*up;
+        }
+    }
     if (it != _reduced.end()) {
         // Made on the second frame running that draws it alike, so a tint or
         // size in motion makes none.
