@@ -38,6 +38,12 @@ void ScaleBytes(const uint8_t* __restrict in, uint8_t* __restrict out, int bytes
     for (; i < bytes; ++i) out[i] = scale(in[i], m4[i & 3]);
 }
 
+// A texel (R,G,B,A bytes) with a tint applied, as a word in the renderer's order.
+inline uint32_t Tinted(const uint8_t* p, SDL_Color c, bool argb) {
+    const uint32_t r = Mod(p[0], c.r), g = Mod(p[1], c.g), b = Mod(p[2], c.b), a = Mod(p[3], c.a);
+    return a << 24 | (argb ? (r << 16 | g << 8 | b) : (b << 16 | g << 8 | r));
+}
+
 // Past this many tinted copies of textures the least recently drawn goes.
 constexpr size_t MAX_TINTED_TEXTURES = 8;
 // Reduced copies of turned pictures kept at once (seven performers' parts
@@ -126,6 +132,9 @@ bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, s
         uScale = static_cast<float>(reduced->w);
         vScale = static_cast<float>(reduced->h);
     } else if (!plain) {
+        // Null until the tint is drawn on two frames running: the copy is
+        // the texture's whole size (a performer's atlas for a few parts), so
+        // a first frame tints the texels it reads instead of making one.
         texels = TintedTexels(texture, c);
     }
     const uint8_t* rgba = texture.pixels().data();
@@ -181,13 +190,15 @@ bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, s
                 out[x] = texels[static_cast<size_t>(v >> 16) * static_cast<size_t>(tw) + static_cast<size_t>(u >> 16)];
         } else if (texels) {
             for (int x = x0; x < x1; ++x, u += du, v += dv) out[x] = texels[texelAt(u, v)];
-        } else {
+        } else if (plain) {
             for (int x = x0; x < x1; ++x, u += du, v += dv) {
                 // R,G,B,A bytes are 0xAABBGGRR read as one little-endian word.
                 uint32_t p = 0;
                 std::memcpy(&p, rgba + texelAt(u, v) * 4, 4);
                 out[x] = argb ? (p & 0xff00ff00u) | (p >> 16 & 0xffu) | (p & 0xffu) << 16 : p;
             }
+        } else {
+            for (int x = x0; x < x1; ++x, u += du, v += dv) out[x] = Tinted(rgba + texelAt(u, v) * 4, c, argb);
         }
         if (direct) PixelBlend::Over(out + x0, TargetRow(box.y + y, box.x + x0), x1 - x0);
     }
@@ -245,17 +256,20 @@ const uint32_t* SdlDrawContext::TintedTexels(const Texture& texture, SDL_Color c
         it->id = texture.id();
         it->revision = texture.revision();
         it->tint = c;
+        it->texels = {};
+        it->lastFrame = _frame;
+        return nullptr;
+    }
+    // Made on the second frame running that draws it (not the second draw
+    // of one frame): most tinted pictures are drawn from a reduced copy by then.
+    if (it->texels.empty() && it->lastFrame + 1 == _frame) {
         const std::vector<uint8_t>& rgba = texture.pixels();
         it->texels.resize(rgba.size() / 4);
         const bool argb = _format == SDL_PIXELFORMAT_ARGB8888;
-        for (size_t i = 0; i < it->texels.size(); ++i) {
-            const uint8_t* p = &rgba[i * 4];
-            const uint32_t r = Mod(p[0], c.r), g = Mod(p[1], c.g), b = Mod(p[2], c.b), a = Mod(p[3], c.a);
-            it->texels[i] = a << 24 | (argb ? (r << 16 | g << 8 | b) : (b << 16 | g << 8 | r));
-        }
+        for (size_t i = 0; i < it->texels.size(); ++i) it->texels[i] = Tinted(&rgba[i * 4], c, argb);
     }
     it->lastFrame = _frame;
-    return it->texels.data();
+    return it->texels.empty() ? nullptr : it->texels.data();
 }
 
 const SdlDrawContext::ReducedPicture* SdlDrawContext::ReducedFor(const Texture& texture, const SDL_Rect& source,
