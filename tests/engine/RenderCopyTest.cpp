@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -274,6 +275,33 @@ TEST_F(RenderCopyTest, TurnedPicturesLookAsTheTrianglePath) {
     // everywhere.
     EXPECT_LE(static_cast<double>(total) / static_cast<double>(shots[0].size()), 1.5);
     EXPECT_LE(farOff, shots[0].size() / 4 / 100);
+}
+
+TEST_F(RenderCopyTest, TintedTurnedPicturesLookTheSameBeforeAndAfterTheirTintedCopyIsKept) {
+    // The first frame tints texels as it reads them; from the second frame
+    // running a tinted copy is read instead. Every frame must match the first.
+    Scene scene;
+    const Color tints[] = {{1, 0.85f, 0.95f, 0.55f}, {0.75f, 0.9f, 1, 0.55f}, {0.3f, 0.5f, 0.9f, 1}};
+    std::unique_ptr<Backend> backend = Backend::CreateHeadless(W, H);
+    std::vector<uint8_t> first, later;
+    for (int frame = 0; frame < 4; ++frame) {
+        DrawContext& c = backend->BeginDraw(Color::Black());
+        for (size_t k = 0; k < std::size(tints); ++k) {
+            const float a = (25.0f + 110.0f * static_cast<float>(k)) * 3.14159265f / 180, cs = std::cos(a), sn = std::sin(a);
+            const Vec2 pivot{50.0f + 30.0f * static_cast<float>(k), 20};
+            const Vec2 local[4] = {{-20, 0}, {20, 0}, {20, 70}, {-20, 70}};
+            Vec2 corners[4];
+            for (int i = 0; i < 4; ++i)
+                corners[i] = {pivot.x + local[i].x * cs - local[i].y * sn, pivot.y + local[i].x * sn + local[i].y * cs};
+            c.DrawTexturedQuad(*scene.glow, {0, 0, 64, 64}, corners, QuadStyle{tints[k]});
+        }
+        ASSERT_TRUE(backend->ReadPixels(frame == 0 ? first : later));
+        backend->Present();
+        if (frame > 0) {
+            EXPECT_EQ(first, later) << "frame " << frame;
+        }
+    }
+    EXPECT_NE(std::count(first.begin(), first.end(), 0), static_cast<long>(first.size()));
 }
 
 }  // namespace
