@@ -258,4 +258,23 @@ TEST_F(RenderAssetsTest, SceneFilesNameSpritesForSpriteRenderers) {
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(RenderAssetsTest, AScenesShownPicturesStartDecodingWhileItIsBuilt) {
+    WriteImage("sprites/shown.png", 4, 4, Pattern(4, 4));
+    WriteImage("sprites/hidden.png", 4, 4, Pattern(4, 4));
+    WriteImage("sprites/off.png", 4, 4, Pattern(4, 4));
+    WriteText("scenes/Stage.json", R"({"objects": [
+        {"name": "Shown", "components": [{"type": "Engine.SpriteRenderer", "fields": {"sprite": {"asset": "sprites/shown.png"}}}]},
+        {"name": "Hidden", "active": false, "components": [
+            {"type": "Engine.SpriteRenderer", "fields": {"sprite": {"asset": "sprites/hidden.png"}}}]},
+        {"name": "Off", "components": [
+            {"type": "Engine.SpriteRenderer", "enabled": false, "fields": {"sprite": {"asset": "sprites/off.png"}}}]}]})");
+    Content::BuildScene("Stage");
+    const auto texture = [](const char* name) { return Resources::LoadAsset<Sprite>(name)->texture(); };
+    EXPECT_TRUE(texture("sprites/shown.png")->isDecodingAhead() || texture("sprites/shown.png")->hasPixelsInMemory());
+    EXPECT_FALSE(texture("sprites/hidden.png")->isDecodingAhead());
+    EXPECT_FALSE(texture("sprites/off.png")->isDecodingAhead());
+    EXPECT_EQ(texture("sprites/shown.png")->pixels(), Pattern(4, 4));
+    EXPECT_TRUE(errors.empty());
+}
+
 }  // namespace
