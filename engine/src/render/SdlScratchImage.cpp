@@ -185,9 +185,20 @@ bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, s
         const auto inside = [](int64_t a, int64_t b, int lo, int hi) {
             return std::min(a, b) >= static_cast<int64_t>(lo) << 16 && std::max(a, b) < static_cast<int64_t>(hi + 1) << 16;
         };
-        if (texels && inside(u, uEnd, uLo, uHi) && inside(v, vEnd, vLo, vHi)) {
+        const bool unclamped = inside(u, uEnd, uLo, uHi) && inside(v, vEnd, vLo, vHi);
+        if (texels && unclamped) {
             for (int x = x0; x < x1; ++x, u += du, v += dv)
                 out[x] = texels[static_cast<size_t>(v >> 16) * static_cast<size_t>(tw) + static_cast<size_t>(u >> 16)];
+        } else if (plain && !texels && unclamped) {
+            // The texture's own pixels with no clamp (a first frame's
+            // full-screen backgrounds, before any copy is kept).
+            for (int x = x0; x < x1; ++x, u += du, v += dv) {
+                uint32_t p = 0;
+                std::memcpy(&p, rgba + (static_cast<size_t>(v >> 16) * static_cast<size_t>(tw) + static_cast<size_t>(u >> 16)) * 4, 4);
+                out[x] = p;
+            }
+            if (argb)
+                for (int x = x0; x < x1; ++x) out[x] = (out[x] & 0xff00ff00u) | (out[x] >> 16 & 0xffu) | (out[x] & 0xffu) << 16;
         } else if (texels) {
             for (int x = x0; x < x1; ++x, u += du, v += dv) out[x] = texels[texelAt(u, v)];
         } else if (plain) {
