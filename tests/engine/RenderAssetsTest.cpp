@@ -188,6 +188,19 @@ TEST_F(RenderAssetsTest, BadFilesGiveNullAndAnErrorNamingTheFile) {
     // big-endian, right after the signature and the chunk header).
     std::string huge = png;
     for (int field : {16, 20}) huge.replace(field, 4, std::string("\x00\x00\x3e\x80", 4));
+    // A large chunk the decoder skips, after the image header, so that the
+    // later chunks lie well past the first block of the file that is read.
+    const size_t afterHeader = 8 + 12 + 13;
+    std::string padded = png.substr(0, afterHeader) + std::string("\x00\x00\x50\x00prVt", 8) +
+                         std::string(0x5000 + 4, '\x5a') + png.substr(afterHeader);
+    WriteText("sprites/padded.png", padded);
+    {
+        errors.clear();
+        const Sprite* whole = Resources::LoadAsset<Sprite>("sprites/padded.png");
+        ASSERT_NE(whole, nullptr);
+        EXPECT_EQ(whole->texture()->pixels(), Pattern(16, 16));
+        EXPECT_TRUE(errors.empty());
+    }
     struct Case {
         const char* file;
         std::string contents;
@@ -198,6 +211,7 @@ TEST_F(RenderAssetsTest, BadFilesGiveNullAndAnErrorNamingTheFile) {
         {"sprites/text.png", "just some text, not a picture", "sprites/text.png", "not a PNG"},
         {"sprites/empty.png", "", "sprites/empty.png", "not a PNG"},
         {"sprites/cut.png", png.substr(0, png.size() / 2), "sprites/cut.png", "PNG"},
+        {"sprites/paddedcut.png", padded.substr(0, padded.size() - 6), "sprites/paddedcut.png", "cut short"},
         {"sprites/huge.png", huge, "sprites/huge", "16000x16000"},
         {"sprites/outside.json",
          R"({"type": "Engine.Sprite", "fields": {"texture": {"asset": "sprites/good.png"}, "rect": [8, 8, 9, 4]}})",
