@@ -304,4 +304,39 @@ TEST_F(RenderCopyTest, TintedTurnedPicturesLookTheSameBeforeAndAfterTheirTintedC
     EXPECT_NE(std::count(first.begin(), first.end(), 0), static_cast<long>(first.size()));
 }
 
+TEST_F(RenderCopyTest, AFillOverTheWholeScreenBlendsAsSdlDoes) {
+    // Small fills of many colours (SDL's own path either way) under fills
+    // that reach past every edge (blended straight into the target when
+    // copies are on), or that stop inside the screen (SDL's path).
+    const auto draw = [](DrawContext& c, Color over, Rect where) {
+        for (int y = 0; y < H; y += 9)
+            for (int x = 0; x < W; x += 10) {
+                const Color under{static_cast<float>(x) / W, static_cast<float>(y) / H,
+                                  static_cast<float>((x * 7 + y * 3) % 255) / 255, 0.3f + static_cast<float>(x % 70) / 100};
+                const Vec2 cell[4] = {{float(x), float(y)}, {float(x + 10), float(y)}, {float(x + 10), float(y + 9)},
+                                      {float(x), float(y + 9)}};
+                c.FillQuad(cell, under);
+            }
+        const Vec2 corners[4] = {{where.x, where.y}, {where.x + where.w, where.y}, {where.x + where.w, where.y + where.h},
+                                 {where.x, where.y + where.h}};
+        c.FillQuad(corners, over);
+    };
+    const Color overs[] = {{0.05f, 0.04f, 0.11f, 0.74f}, {1, 1, 1, 0.5f}, {0.9f, 0.2f, 0.1f, 1}, {0, 0, 0, 0.01f},
+                           {0.3f, 0.6f, 0.9f, 0}};
+    const Rect wheres[] = {{-30, -20, W + 60, H + 40}, {-1.5f, -1.5f, W + 3, H + 3}, {0, 0, W, H}, {5.5f, 3, 100, 60}};
+    for (const Color& over : overs)
+        for (const Rect& where : wheres) {
+            std::vector<uint8_t> shots[2];
+            for (int copies = 0; copies < 2; ++copies) {
+                Backend::SetScaledCopies(copies != 0);
+                std::unique_ptr<Backend> backend = Backend::CreateHeadless(W, H);
+                draw(backend->BeginDraw(Color::Black()), over, where);
+                ASSERT_TRUE(backend->ReadPixels(shots[copies]));
+                backend->Present();
+            }
+            EXPECT_EQ(shots[0], shots[1]) << "alpha " << over.a << " at " << where.x << "," << where.y;
+        }
+    Backend::SetScaledCopies(true);
+}
+
 }  // namespace
