@@ -208,6 +208,10 @@ bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, s
                 std::memcpy(&p, rgba + texelAt(u, v) * 4, 4);
                 out[x] = argb ? (p & 0xff00ff00u) | (p >> 16 & 0xffu) | (p & 0xffu) << 16 : p;
             }
+        } else if (unclamped) {
+            for (int x = x0; x < x1; ++x, u += du, v += dv)
+                out[x] = Tinted(rgba + (static_cast<size_t>(v >> 16) * static_cast<size_t>(tw) + static_cast<size_t>(u >> 16)) * 4,
+                                c, argb);
         } else {
             for (int x = x0; x < x1; ++x, u += du, v += dv) out[x] = Tinted(rgba + texelAt(u, v) * 4, c, argb);
         }
