@@ -329,8 +329,50 @@ void SdlDrawContext::FillQuad(const Vec2 (&corners)[4], Color color) {
         if (!Finite(corners[i])) return;
         v[i] = {{corners[i].x, corners[i].y}, c, {0, 0}};
     }
+    if (FillCoversClip(corners, c)) return;
     static const int indices[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(_renderer, nullptr, v, 4, indices, 6);
+}
+
+// A rectangle of one colour over every pixel that can be drawn (a screen
+// dimmed behind a panel) is blended straight into the target. SDL would
+// rasterise it into a temporary image of its whole bounds, then blend that
+// with its fill blend: the colour premultiplied, each product divided by 255
+// rounded as below. The same arithmetic here gives the same bytes.
+bool SdlDrawContext::FillCoversClip(const Vec2 (&q)[4], SDL_Color c) {
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    if (!copiesEnabled || !_targetUsable || SDL_GetRenderDrawBlendMode(_renderer, &mode) != 0 ||
+        mode != SDL_BLENDMODE_BLEND)
+        return false;
+    const bool upright = (q[0].y == q[1].y && q[2].y == q[3].y && q[0].x == q[3].x && q[1].x == q[2].x) ||
+                         (q[0].x == q[1].x && q[2].x == q[3].x && q[0].y == q[3].y && q[1].y == q[2].y);
+    if (!upright) return false;
+    const SDL_Rect area = ClipArea();
+    if (area.w <= 0 || area.h <= 0) return true;  // nothing of it can show
+    const float left = std::min({q[0].x, q[1].x, q[2].x}), right = std::max({q[0].x, q[1].x, q[2].x});
+    const float top = std::min({q[0].y, q[1].y, q[2].y}), bottom = std::max({q[0].y, q[1].y, q[2].y});
+    // A whole pixel past every edge, so that no edge rule decides a pixel.
+    if (left > static_cast<float>(area.x) - 1 || top > static_cast<float>(area.y) - 1 ||
+        right < static_cast<float>(area.x + area.w) + 1 || bottom < static_cast<float>(area.y + area.h) + 1)
+        return false;
+    if (!TargetReady()) return false;
+    const auto mul = [](uint32_t x, uint32_t y) {
+        const uint32_t p = x * y;
+        return (p + 1 + (p >> 8)) >> 8;
+    };
+    const bool argb = _format == SDL_PIXELFORMAT_ARGB8888;
+    const uint32_t a = c.a, keep = 255 - a;
+    // Bytes in memory order: B,G,R,A for ARGB8888 words, R,G,B,A for ABGR8888.
+    const uint32_t s0 = mul(argb ? c.b : c.r, a), s1 = mul(c.g, a), s2 = mul(argb ? c.r : c.b, a);
+    for (int y = 0; y < area.h; ++y) {
+        uint32_t* row = TargetRow(area.y + y, area.x);
+        for (int x = 0; x < area.w; ++x) {
+            const uint32_t d = row[x];
+            row[x] = (mul(d >> 24, keep) + a) << 24 | (mul(d >> 16 & 0xffu, keep) + s2) << 16 |
+                     (mul(d >> 8 & 0xffu, keep) + s1) << 8 | (mul(d & 0xffu, keep) + s0);
+        }
+    }
+    return true;
 }
 
 void SdlDrawContext::DrawGeometry(const Texture* texture, std::span<const TexturedVertex> vertices,

@@ -151,6 +151,7 @@ private:
                           bool keepPixels);
     bool MakeScaled(const Texture& texture, ScaledCopy& copy, bool keepPixels);
     bool DrawTinted(const ScaledCopy& copy, const SDL_Rect& dst, SDL_Color tint);
+    bool FillCoversClip(const Vec2 (&corners)[4], SDL_Color color);
     bool ScratchReady();
     const uint32_t* TintedTexels(const Texture& texture, SDL_Color tint);
     const ReducedPicture* ReducedFor(const Texture& texture, const SDL_Rect& source, float minification, SDL_Color tint);
