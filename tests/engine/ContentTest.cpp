@@ -231,6 +231,7 @@ const std::vector<BadCase>& BadCases() {
         {"HugeNumber", "{\"objects\": [{\"layer\": 1e999}]}", {"HugeNumber.json: ", "number overflow parsing '1e999'"}},
         {"NotAScene", "[]", {"NotAScene.json: ", "expected {\"objects\": [...]}"}},
         {"Missing", "", {"Missing.json", "file not found"}},
+        {"Folder", "", {"Folder.json", "file not found"}},  // a folder where the scene file should be
         {"UnknownType", R"({"objects": [{"components": [{"type": "ContentTest.Nope"}]}]})",
          {"objects[0].components[0].type: ", "unknown component type 'ContentTest.Nope'"}},
         {"UnknownKey", R"({"objects": [{"positon": [1, 2]}]})", {"objects[0]: ", "unknown key 'positon'"}},
@@ -283,6 +284,7 @@ protected:
             build += std::string(&c == &BadCases().front() ? "" : ", ") + "\"" + c.name + "\"";
             if (!c.text.empty()) std::ofstream(_root / "scenes" / (std::string(c.name) + ".json")) << c.text;
         }
+        fs::create_directories(_root / "scenes" / "Folder.json");
         std::ofstream(_root / "build.json") << build << "]}";
         Content::Initialise(_root);
     }
