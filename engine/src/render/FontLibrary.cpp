@@ -2,15 +2,34 @@
 
 #include "engine/render/Font.h"
 
+#include <string>
+
+#ifdef __EMSCRIPTEN__
+
+namespace Engine {
+
+// The browser build links the library into the page.
+void FontLibrary::StartLoading() {}
+
+const FontLibrary& FontLibrary::Get() {
+    static const FontLibrary s_linked{&TTF_Init,         &TTF_Quit,           &TTF_OpenFontRW,
+                                      &TTF_CloseFont,    &TTF_SetFontStyle,   &TTF_FontLineSkip,
+                                      &TTF_FontAscent,   &TTF_SizeUTF8,       &TTF_RenderUTF8_Blended};
+    return s_linked;
+}
+
+void FontLibrary::UseFileNameForTests(std::string) {}
+
+}  // namespace Engine
+
+#else
+
+#include <dlfcn.h>
+
 #include <future>
 #include <mutex>
 #include <optional>
-#include <string>
 #include <vector>
-
-#ifndef __EMSCRIPTEN__
-#include <dlfcn.h>
-#endif
 
 namespace Engine {
 
@@ -21,14 +40,6 @@ struct Loaded {
     std::string failure;  // empty when loaded
 };
 
-#ifdef __EMSCRIPTEN__
-// The browser build links the library into the page.
-Loaded Load(const std::string&) {
-    return {FontLibrary{&TTF_Init, &TTF_Quit, &TTF_OpenFontRW, &TTF_CloseFont, &TTF_SetFontStyle, &TTF_FontLineSkip,
-                        &TTF_FontAscent, &TTF_SizeUTF8, &TTF_RenderUTF8_Blended},
-            {}};
-}
-#else
 template <typename F>
 void Find(void* handle, const std::string& file, const char* name, F& into, std::string& failure) {
     into = reinterpret_cast<F>(dlsym(handle, name));
@@ -56,7 +67,6 @@ Loaded Load(const std::string& file) {
     Find(handle, file, "TTF_RenderUTF8_Blended", l.RenderUTF8_Blended, out.failure);
     return out;
 }
-#endif
 
 constexpr const char* FILE_NAME = "libSDL2_ttf-2.0.so.0";
 
@@ -84,11 +94,7 @@ void FontLibrary::UseFileNameForTests(std::string fileName) {
     s_load.reset();
 }
 
-void FontLibrary::StartLoading() {
-#ifndef __EMSCRIPTEN__
-    Begin(std::launch::async);
-#endif
-}
+void FontLibrary::StartLoading() { Begin(std::launch::async); }
 
 const FontLibrary& FontLibrary::Get() {
     // The result lives in the shared state that s_load keeps until exit.
@@ -98,3 +104,5 @@ const FontLibrary& FontLibrary::Get() {
 }
 
 }  // namespace Engine
+
+#endif
