@@ -41,6 +41,9 @@ void CharacterManager::KeepSoundsOf(Mode mode) {
                 if (Engine::AudioClip* c = clip.get(); c && !kept.count(c)) c->Unload();
     const auto start = std::chrono::steady_clock::now();
     size_t read = 0;
+    // Read on the workers too, while this thread reads the ones they have not
+    // come to (all of them when a press already began them).
+    for (Engine::AudioClip* clip : kept) clip->LoadAhead();
     for (Engine::AudioClip* clip : kept) {
         read += clip->isLoaded() ? 0 : 1;
         clip->Load();
@@ -49,6 +52,21 @@ void CharacterManager::KeepSoundsOf(Mode mode) {
         Engine::Log::Debug("CharacterManager: " + std::to_string(read) + " clips of " + ToString(mode) + " read in " +
                            std::to_string(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()) +
                            " ms; " + std::to_string(Engine::AudioClip::residentSampleBytes() >> 20) + " MB of clips in memory");
+}
+
+void CharacterManager::ReadSoundsAhead(Mode mode) {
+    if (const std::vector<CharacterConfig>* configs = GetCharacterConfigs(mode))
+        for (const CharacterConfig& config : *configs)
+            for (const Engine::Handle<Engine::AudioClip>& clip : config.clips)
+                if (Engine::AudioClip* c = clip.get()) c->LoadAhead();
+}
+
+void CharacterManager::ForgetSoundsAhead(Mode mode) {
+    if (const std::vector<CharacterConfig>* configs = GetCharacterConfigs(mode))
+        for (const CharacterConfig& config : *configs)
+            for (const Engine::Handle<Engine::AudioClip>& clip : config.clips)
+                // A clip in memory is one the mode played last uses too.
+                if (Engine::AudioClip* c = clip.get(); c && !c->isLoaded()) c->Unload();
 }
 
 void CharacterManager::BindFields(Engine::FieldVisitor& v) {

@@ -81,6 +81,7 @@ void GameManager::StaticBus_StartGame(EventStartGame* e) {
         return;
     }
     _mode = e->mode();
+    GetPerformersReady();
     if (CharacterManager::hasInstance())
         if (CharacterManager* sounds = CharacterManager::instance()) sounds->KeepSoundsOf(_mode);
     _timeBeat = BeatLength(_mode);
@@ -110,6 +111,9 @@ void GameManager::StaticBus_StartGame(EventStartGame* e) {
 void GameManager::StaticBus_ModeAhead(EventModeAhead* e) {
     if (!e || _state == State::Gameplay) return;
     GetBackgroundsReady(e->mode());
+    if (CharacterManager::hasInstance())
+        if (CharacterManager* sounds = CharacterManager::instance()) sounds->ReadSoundsAhead(e->mode());
+    GetPerformersReady();
     _readyMode = e->mode();
     _readyFrame = Engine::Time::frameCount();
 }
@@ -131,6 +135,14 @@ void GameManager::GetBackgroundsReady(Mode mode) {
     // begun for it would never be taken and would only hold its pixels.
     for (const Engine::Texture* picture : BackgroundsOf(mode))
         if (picture && !IsShownBackground(picture)) picture->DecodeAhead();
+}
+
+void GameManager::GetPerformersReady() {
+    std::vector<const Engine::Texture*> atlases;
+    for (const Engine::Handle<Character>& c : _characters)
+        if (const Character* character = c.get())
+            if (const Skeleton::SkeletonUiView* view = character->skeletonGraphic().get()) view->AddPicturesShown(atlases);
+    for (const Engine::Texture* atlas : atlases) atlas->KeepPixelsAWhile();
 }
 
 void GameManager::LetGoOfHidden(const std::array<const Engine::Texture*, 3>& pictures) {
@@ -258,6 +270,8 @@ void GameManager::OnFrame() {
     if (_readyMode != Mode::None && _state != State::Gameplay &&
         Engine::Time::frameCount() - _readyFrame > READY_FRAMES) {
         LetGoOfHidden(BackgroundsOf(_readyMode));
+        if (CharacterManager::hasInstance())
+            if (CharacterManager* sounds = CharacterManager::instance()) sounds->ForgetSoundsAhead(_readyMode);
         _readyMode = Mode::None;
     }
     HotKey();

@@ -47,6 +47,12 @@ class CharacterManager : public Korvel::Framework::MonoSingleton<CharacterManage
     // clips go, apart from those `mode` uses too. None lets every mode's go.
     // The records and their clip handles stay as they are.
     void KeepSoundsOf(Mode mode);
+    // A press on `mode`'s button: its clips not in memory begin to be read on
+    // worker threads, so that KeepSoundsOf, when play starts, finds them read.
+    void ReadSoundsAhead(Mode mode);
+    // The press did not become play: gives up what ReadSoundsAhead began for
+    // `mode`. Clips in memory stay.
+    void ForgetSoundsAhead(Mode mode);
 
     void BindFields(Engine::FieldVisitor& v) override;
 };

@@ -59,9 +59,15 @@ public:
     void StaticBus_StartGame(EventStartGame* e);
     void StaticBus_EquipCharacter(EventEquipCharacter* e);
     void StaticBus_Back(EventBack* e);
-    // A mode is about to start: its backgrounds begin decoding on worker
-    // threads, so the frame that first shows them does not decode them.
+    // A mode is about to start: its backgrounds begin decoding and its clips
+    // being read on worker threads, so the frame that first shows it does
+    // neither.
     void StaticBus_ModeAhead(EventModeAhead* e);
+    // A performer is about to take a sound or change skin (a sound is
+    // pressed in the tray, a mode is about to start): the performers' atlases
+    // decode ahead on a worker and stay a while, so the parts the skin shows
+    // are copied without a decode on the frame.
+    void GetPerformersReady();
 
     // Beat 0 on the current moment's output sample, the step count back to the
     // start of a beat; the clock runs.
