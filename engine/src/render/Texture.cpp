@@ -47,7 +47,6 @@ struct StbPixels {
 constexpr uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 std::atomic<int64_t> s_decodedFileBytes{0};
-std::atomic<int64_t> s_decodesWaitedFor{0};
 
 // Frames counted for keeping pictures a while, and the pictures kept (main
 // thread only, as pixels() is).
@@ -178,7 +177,6 @@ void Texture::CountFrame() {
         if (s_frame - s_kept[i]->_askedFrame >= KEEP_IDLE_FRAMES) s_kept[i]->ReleasePixels();
 }
 
-int64_t Texture::decodesWaitedFor() { return s_decodesWaitedFor.load(std::memory_order_relaxed); }
 
 void Texture::DecodeAhead() const {
     if (_file.empty() || !_pixels.empty() || _ahead) return;
@@ -195,7 +193,7 @@ void Texture::Decode() const {
             return;
         }
     }
-    s_decodesWaitedFor.fetch_add(1, std::memory_order_relaxed);
+    ++_decodesWaitedFor;
     // Wanted again soon after it was let go: copies are being made from it
     // time after time, and each decode here stalls a frame.
     if (_letGoFrame != 0 && s_frame - _letGoFrame <= RECALL_FRAMES) Keep();

@@ -78,9 +78,9 @@ public:
     static void CountFrame();
     static constexpr uint64_t KEEP_IDLE_FRAMES = 300;
     static constexpr uint64_t RECALL_FRAMES = 600;
-    // How many times pixels() has had to decode a file picture itself (the
-    // frame waits for it) rather than take a decode done ahead.
-    static int64_t decodesWaitedFor();
+    // How many times pixels() has had to decode this file picture itself (the
+    // frame waited for it) rather than take a decode done ahead.
+    int decodesWaitedFor() const { return _decodesWaitedFor; }
     // Bytes of decoded pixels held by file textures across the process.
     static int64_t decodedFileBytes();
     // The pixel at (x, y), rows from the top; transparent black outside.
@@ -115,6 +115,7 @@ private:
     // and last let go (0: never).
     mutable uint64_t _askedFrame = 0, _letGoFrame = 0;
     mutable bool _kept = false;
+    mutable int _decodesWaitedFor = 0;
 };
 
 }  // namespace Engine
