@@ -5,6 +5,8 @@
 #include <unordered_set>
 
 #include "engine/Log.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
 
 const std::vector<CharacterConfig>* CharacterManager::GetCharacterConfigs(Mode mode) const {
     switch (mode) {
@@ -54,19 +56,35 @@ void CharacterManager::KeepSoundsOf(Mode mode) {
                            " ms; " + std::to_string(Engine::AudioClip::residentSampleBytes() >> 20) + " MB of clips in memory");
 }
 
-void CharacterManager::ReadSoundsAhead(Mode mode) {
-    if (const std::vector<CharacterConfig>* configs = GetCharacterConfigs(mode))
-        for (const CharacterConfig& config : *configs)
-            for (const Engine::Handle<Engine::AudioClip>& clip : config.clips)
-                if (Engine::AudioClip* c = clip.get()) c->LoadAhead();
+namespace {
+const Engine::Texture* IconOf(const CharacterConfig& config) {
+    const Engine::Sprite* icon = config.icon.get();
+    return icon ? icon->texture() : nullptr;
+}
+}  // namespace
+
+void CharacterManager::GetModeReady(Mode mode) {
+    const std::vector<CharacterConfig>* configs = GetCharacterConfigs(mode);
+    if (!configs) return;
+    // The icons first: the tray's first frame draws them all, and each is
+    // quick, so the workers are soon free for the clips.
+    for (const CharacterConfig& config : *configs)
+        if (const Engine::Texture* icon = IconOf(config); icon && !icon->hasPixelsInMemory()) icon->DecodeAhead();
+    for (const CharacterConfig& config : *configs)
+        for (const Engine::Handle<Engine::AudioClip>& clip : config.clips)
+            if (Engine::AudioClip* c = clip.get()) c->LoadAhead();
 }
 
-void CharacterManager::ForgetSoundsAhead(Mode mode) {
-    if (const std::vector<CharacterConfig>* configs = GetCharacterConfigs(mode))
-        for (const CharacterConfig& config : *configs)
-            for (const Engine::Handle<Engine::AudioClip>& clip : config.clips)
-                // A clip in memory is one the mode played last uses too.
-                if (Engine::AudioClip* c = clip.get(); c && !c->isLoaded()) c->Unload();
+void CharacterManager::ForgetModeAhead(Mode mode) {
+    const std::vector<CharacterConfig>* configs = GetCharacterConfigs(mode);
+    if (!configs) return;
+    for (const CharacterConfig& config : *configs) {
+        // An icon's upload may still be drawn: only a decode nothing took goes.
+        if (const Engine::Texture* icon = IconOf(config); icon && icon->isDecodingAhead()) icon->ReleasePixels();
+        for (const Engine::Handle<Engine::AudioClip>& clip : config.clips)
+            // A clip in memory is one the mode played last uses too.
+            if (Engine::AudioClip* c = clip.get(); c && !c->isLoaded()) c->Unload();
+    }
 }
 
 void CharacterManager::BindFields(Engine::FieldVisitor& v) {

@@ -483,8 +483,9 @@ TEST_F(GameSceneTest, AModeButtonPressDecodesItsBackgroundsAheadAndPlayLetsTheOl
     }
 }
 
-// A press on a mode button reads that mode's clips on the worker threads, and
-// play takes those very reads; a press that slides off lets them go again. A
+// A press on a mode button reads that mode's clips (and decodes its tray
+// icons) on the worker threads, and play takes those very reads; a press that
+// slides off lets them go again. A
 // sound dragged onto a performer needs the performer atlas's pixels for the
 // parts its skin shows: they are decoded ahead as the sound is pressed, and
 // stay while the stage fills, so a join does not decode them on the frame.
@@ -568,9 +569,15 @@ TEST_F(GameSceneTest, AModePressReadsItsClipsAheadAndAJoinDecodesNoAtlasOnTheFra
     Click("Canvas/Gameplay/Screen/Back");
     Frames(3);
     ASSERT_EQ(conductor->state(), State::Home);
+    std::vector<const Engine::Texture*> icons;
+    for (const CharacterConfig& config : *sounds->GetCharacterConfigs(Mode::Vesko))
+        if (const Engine::Sprite* icon = config.icon.get(); icon && !icon->texture()->hasPixelsInMemory())
+            icons.push_back(icon->texture());
+    ASSERT_FALSE(icons.empty());
     press("Canvas/Home/Screen/Vesko");
     for (const Engine::AudioClip* c : vesko)
         EXPECT_TRUE(c->isLoaded() || c->isLoadingAhead()) << c->name();
+    for (const Engine::Texture* icon : icons) EXPECT_TRUE(icon->isDecodingAhead()) << icon->name();
     DuringNextFrame([] { Engine::InputFeed::MovePointer({5, 300}); });
     DuringNextFrame([] { Engine::InputFeed::ReleasePointer(0); });
     Frames(static_cast<int>(GameManager::READY_FRAMES) + 2);
@@ -582,6 +589,7 @@ TEST_F(GameSceneTest, AModePressReadsItsClipsAheadAndAJoinDecodesNoAtlasOnTheFra
             EXPECT_NE(std::find(horror.begin(), horror.end(), c), horror.end()) << c->name();
         }
     }
+    for (const Engine::Texture* icon : icons) EXPECT_FALSE(icon->isDecodingAhead() || icon->hasPixelsInMemory()) << icon->name();
 }
 
 // The stage drawn the fast way (its backdrop composed once and copied,

@@ -47,12 +47,14 @@ class CharacterManager : public Korvel::Framework::MonoSingleton<CharacterManage
     // clips go, apart from those `mode` uses too. None lets every mode's go.
     // The records and their clip handles stay as they are.
     void KeepSoundsOf(Mode mode);
-    // A press on `mode`'s button: its clips not in memory begin to be read on
-    // worker threads, so that KeepSoundsOf, when play starts, finds them read.
-    void ReadSoundsAhead(Mode mode);
-    // The press did not become play: gives up what ReadSoundsAhead began for
-    // `mode`. Clips in memory stay.
-    void ForgetSoundsAhead(Mode mode);
+    // A press on `mode`'s button, or play starting: its clips not in memory
+    // begin to be read, and its tray icons to be decoded, on worker threads,
+    // so that KeepSoundsOf and the tray's first frame find them ready.
+    void GetModeReady(Mode mode);
+    // The press did not become play, or play's first frames are drawn: gives
+    // up what GetModeReady began for `mode` and nothing has taken. Clips and
+    // pictures in memory stay.
+    void ForgetModeAhead(Mode mode);
 
     void BindFields(Engine::FieldVisitor& v) override;
 };

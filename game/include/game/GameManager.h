@@ -196,4 +196,6 @@ private:
     // Backgrounds decoded ahead for a press that has not become play yet.
     Mode _readyMode = Mode::None;
     long _readyFrame = 0;
+    // When what play got ready and has not used is let go (0: nothing to do).
+    long _untakenCheckFrame = 0;
 };
