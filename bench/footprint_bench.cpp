@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -142,7 +143,8 @@ struct Play {
     long steadyKb = -1;  // the most in the last quarter
     long peakKb = -1;    // the kernel's high-water mark of the whole run
     // The longest frames once the script plays (scene loads before it are
-    // start-up's business), longest first, and how many took HITCH_MS or more.
+    // start-up's business; its screenshots are left out), longest first, and
+    // how many took HITCH_MS or more.
     std::vector<double> worstMs;
     long worstFrame = -1;
     int hitches = 0;
@@ -155,13 +157,32 @@ constexpr double HITCH_MS = 33;
 constexpr long SCRIPT_FRAME = 2 * 60;
 constexpr size_t WORST_SHOWN = 3;
 
-void NoteFrames(const std::vector<std::string>& lines, Play& play) {
+// The frames a script takes a screenshot on (writing the PNG is the
+// script's business, not a stall in play): "at Ns" lines at 60 frames a second.
+std::vector<long> ScreenshotFrames(const std::string& script) {
+    std::vector<long> frames;
+    FILE* f = std::fopen(script.c_str(), "r");
+    if (!f) return frames;
+    char line[512];
+    double at = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        double seconds = 0;
+        if (std::sscanf(line, "at %lfs", &seconds) == 1) at = seconds;
+        else if (std::strncmp(line, "screenshot", 10) == 0) frames.push_back(std::lround(at * 60));
+    }
+    std::fclose(f);
+    return frames;
+}
+
+void NoteFrames(const std::vector<std::string>& lines, const std::vector<long>& screenshots, Play& play) {
     std::vector<std::pair<double, long>> frames;
     for (const std::string& line : lines) {
         long frame = -1;
         double ms = -1;
-        if (std::sscanf(line.c_str(), "slow_frame %ld ms=%lf", &frame, &ms) == 2 && frame >= SCRIPT_FRAME)
-            frames.emplace_back(ms, frame);
+        if (std::sscanf(line.c_str(), "slow_frame %ld ms=%lf", &frame, &ms) != 2 || frame < SCRIPT_FRAME) continue;
+        if (std::any_of(screenshots.begin(), screenshots.end(), [&](long s) { return std::labs(frame - s) <= 1; }))
+            continue;
+        frames.emplace_back(ms, frame);
     }
     std::sort(frames.rbegin(), frames.rend());
     for (const auto& [ms, frame] : frames) {
@@ -190,7 +211,7 @@ Play PlayOnce(const std::string& game, const std::string& script, const std::str
                                            "--script", script, "--data-dir", dataDir, "--report-frames-over", "10"};
     const Run p = RunOnce(play, "\n");
     Play result;
-    NoteFrames(p.slowFrames, result);
+    NoteFrames(p.slowFrames, ScreenshotFrames(script), result);
     for (size_t i = p.rssSamplesKb.size() * 3 / 4; i < p.rssSamplesKb.size(); ++i)
         result.steadyKb = std::max(result.steadyKb, p.rssSamplesKb[i]);
     result.peakKb = p.maxRssKb;

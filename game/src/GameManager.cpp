@@ -88,7 +88,7 @@ void GameManager::StaticBus_StartGame(EventStartGame* e) {
     // What the first frame of play needs goes to the workers before this
     // thread reads the clips (unless a press already sent it).
     GetBackgroundsReady(_mode);
-    GetPerformersReady();
+    GetPerformersReady(false);
     if (CharacterManager::hasInstance())
         if (CharacterManager* sounds = CharacterManager::instance()) {
             sounds->GetModeReady(_mode);
@@ -123,7 +123,7 @@ void GameManager::StaticBus_ModeAhead(EventModeAhead* e) {
     GetBackgroundsReady(e->mode());
     if (CharacterManager::hasInstance())
         if (CharacterManager* sounds = CharacterManager::instance()) sounds->GetModeReady(e->mode());
-    GetPerformersReady();
+    GetPerformersReady(false);
     _readyMode = e->mode();
     _readyFrame = Engine::Time::frameCount();
 }
@@ -147,12 +147,12 @@ void GameManager::GetBackgroundsReady(Mode mode) {
         if (picture && !IsShownBackground(picture)) picture->DecodeAhead();
 }
 
-void GameManager::GetPerformersReady() {
+void GameManager::GetPerformersReady(bool decodeAhead) {
     std::vector<const Engine::Texture*> atlases;
     for (const Engine::Handle<Character>& c : _characters)
         if (const Character* character = c.get())
             if (const Skeleton::SkeletonUiView* view = character->skeletonGraphic().get()) view->AddPicturesShown(atlases);
-    for (const Engine::Texture* atlas : atlases) atlas->KeepPixelsAWhile();
+    for (const Engine::Texture* atlas : atlases) atlas->KeepPixelsAWhile(decodeAhead);
 }
 
 void GameManager::LetGoOfHidden(const std::array<const Engine::Texture*, 3>& pictures) {

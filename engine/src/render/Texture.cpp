@@ -165,9 +165,9 @@ void Texture::Unkeep() const {
     std::erase(s_kept, this);
 }
 
-void Texture::KeepPixelsAWhile() const {
+void Texture::KeepPixelsAWhile(bool decodeAhead) const {
     Keep();
-    DecodeAhead();
+    if (decodeAhead) DecodeAhead();
 }
 
 void Texture::CountFrame() {

@@ -65,9 +65,11 @@ public:
     void StaticBus_ModeAhead(EventModeAhead* e);
     // A performer is about to take a sound or change skin (a sound is
     // pressed in the tray, a mode is about to start): the performers' atlases
-    // decode ahead on a worker and stay a while, so the parts the skin shows
-    // are copied without a decode on the frame.
-    void GetPerformersReady();
+    // stay in memory a while, so the parts the skin shows are copied without
+    // a decode on the frame; with `decodeAhead` one not in memory decodes on a
+    // worker. A mode's start leaves that out: its three backgrounds decode
+    // then, and a fourth large decode beside them raises the peak.
+    void GetPerformersReady(bool decodeAhead);
 
     // Beat 0 on the current moment's output sample, the step count back to the
     // start of a beat; the clock runs.

@@ -67,12 +67,12 @@ public:
     // once it holds its own copy), except for a picture kept a while: that one
     // keeps them until nothing has asked for them for KEEP_IDLE_FRAMES frames.
     void ReleasePixelsUnlessKept() const;
-    // Keeps a file picture's pixels a while, decoding them ahead on a worker
-    // when they are not in memory: for a picture that new copies are about to
-    // be made from (an atlas whose parts a performer shows at a join). A
-    // picture the main thread had to decode again within RECALL_FRAMES of
-    // letting it go is kept the same way.
-    void KeepPixelsAWhile() const;
+    // Keeps a file picture's pixels a while (decoding them ahead on a worker
+    // when they are not in memory and `decodeAhead`): for a picture that new
+    // copies are about to be made from (an atlas whose parts a performer shows
+    // at a join). A picture the main thread had to decode again within
+    // RECALL_FRAMES of letting it go is kept the same way.
+    void KeepPixelsAWhile(bool decodeAhead = true) const;
     bool isKeptAWhile() const { return _kept; }
     // Once a frame: lets go of kept pictures nothing asked for lately.
     static void CountFrame();
