@@ -31,7 +31,7 @@ const UICharacterConfig* CharacterManager::GetUICharacterConfig(CharacterType ch
     return nullptr;
 }
 
-void CharacterManager::KeepSoundsOf(Mode mode) {
+std::unordered_set<Engine::AudioClip*> CharacterManager::LetGoOfSoundsBut(Mode mode) {
     std::unordered_set<Engine::AudioClip*> kept;
     if (const std::vector<CharacterConfig>* configs = GetCharacterConfigs(mode))
         for (const CharacterConfig& config : *configs)
@@ -41,6 +41,11 @@ void CharacterManager::KeepSoundsOf(Mode mode) {
         for (const CharacterConfig& config : *configs)
             for (const Engine::Handle<Engine::AudioClip>& clip : config.clips)
                 if (Engine::AudioClip* c = clip.get(); c && !kept.count(c)) c->Unload();
+    return kept;
+}
+
+void CharacterManager::KeepSoundsOf(Mode mode) {
+    const std::unordered_set<Engine::AudioClip*> kept = LetGoOfSoundsBut(mode);
     const auto start = std::chrono::steady_clock::now();
     size_t read = 0;
     // Read on the workers too, while this thread reads the ones they have not
@@ -70,9 +75,9 @@ void CharacterManager::GetModeReady(Mode mode) {
     // quick, so the workers are soon free for the clips.
     for (const CharacterConfig& config : *configs)
         if (const Engine::Texture* icon = IconOf(config); icon && !icon->hasPixelsInMemory()) icon->DecodeAhead();
-    for (const CharacterConfig& config : *configs)
-        for (const Engine::Handle<Engine::AudioClip>& clip : config.clips)
-            if (Engine::AudioClip* c = clip.get()) c->LoadAhead();
+    // The mode played last goes first: both sets at once would add a mode's
+    // clips to the switch's peak. Nothing plays them at home.
+    for (Engine::AudioClip* c : LetGoOfSoundsBut(mode)) c->LoadAhead();
 }
 
 void CharacterManager::ForgetModeAhead(Mode mode) {

@@ -578,17 +578,17 @@ TEST_F(GameSceneTest, AModePressReadsItsClipsAheadAndAJoinDecodesNoAtlasOnTheFra
     for (const Engine::AudioClip* c : vesko)
         EXPECT_TRUE(c->isLoaded() || c->isLoadingAhead()) << c->name();
     for (const Engine::Texture* icon : icons) EXPECT_TRUE(icon->isDecodingAhead()) << icon->name();
+    // The clips of the mode played last go as the new ones are read: both
+    // sets at once would add a mode's clips to the switch's peak.
+    for (const Engine::AudioClip* c : horror)
+        if (std::find(vesko.begin(), vesko.end(), c) == vesko.end()) {
+            EXPECT_FALSE(c->isLoaded()) << c->name();
+        }
     DuringNextFrame([] { Engine::InputFeed::MovePointer({5, 300}); });
     DuringNextFrame([] { Engine::InputFeed::ReleasePointer(0); });
     Frames(static_cast<int>(GameManager::READY_FRAMES) + 2);
     ASSERT_EQ(conductor->state(), State::Home);
-    for (const Engine::AudioClip* c : vesko) {
-        EXPECT_FALSE(c->isLoadingAhead()) << c->name();
-        // Only what Horror, the mode played last, uses too stays in memory.
-        if (c->isLoaded()) {
-            EXPECT_NE(std::find(horror.begin(), horror.end(), c), horror.end()) << c->name();
-        }
-    }
+    for (const Engine::AudioClip* c : vesko) EXPECT_FALSE(c->isLoadingAhead() || c->isLoaded()) << c->name();
     for (const Engine::Texture* icon : icons) EXPECT_FALSE(icon->isDecodingAhead() || icon->hasPixelsInMemory()) << icon->name();
 }
 
