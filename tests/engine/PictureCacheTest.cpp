@@ -163,6 +163,12 @@ TEST_F(PictureCacheTest, ADamagedStaleOrForeignEntryIsIgnoredAndWrittenAgain) {
     const std::vector<uint8_t> changedPixels = Pattern(40, 30, 7);
     ASSERT_TRUE(WritePng(file.string(), 40, 30, changedPixels.data(), 0));
     EXPECT_EQ(Texture::OpenPngFile(file)->pixels(), changedPixels);
+    // Its own entry is stored in turn (and the folder is not removed under that write).
+    PictureCache::Source changed;
+    ASSERT_TRUE(PictureCache::SourceOf(file, changed));
+    std::vector<uint8_t> stored;
+    EXPECT_TRUE(WaitFor([&] { return PictureCache::Read(cache, changed, 40, 30, stored); }));
+    EXPECT_EQ(stored, changedPixels);
 }
 
 TEST_F(PictureCacheTest, TheFolderIsKeptUnderItsBoundWithTheLeastRecentlyUsedGoingFirst) {

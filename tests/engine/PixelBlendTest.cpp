@@ -49,28 +49,95 @@ std::vector<uint32_t> BlendedBySdl(const std::vector<uint32_t>& under, const std
     return out;
 }
 
-TEST(PixelBlendTest, OverMatchesSdlsBlendToTheBit) {
+// Targets: opaque dark, mid and white, one half see-through, one with alpha varying by column.
+std::vector<std::vector<uint32_t>> Targets() {
+    std::vector<std::vector<uint32_t>> targets;
+    for (uint32_t under : {0xff000000u, 0xff254080u, 0xffffffffu, 0x80c06010u}) targets.emplace_back(N * N, under);
+    targets.emplace_back(N * N);
+    for (int i = 0; i < N * N; ++i) targets.back()[i] = static_cast<uint32_t>(i % N) << 24 | 0x603020u;
+    return targets;
+}
+
+// Rows of odd lengths from odd starts, so blocks, runs, steps of every width and the tails all take part.
+template <typename Blend>
+void BlendInOddPieces(const std::vector<uint32_t>& over, std::vector<uint32_t>& target, Blend blend) {
+    for (int y = 0; y < N; ++y) {
+        const int split = 1 + y % 13, end = N - y % 3;
+        blend(&over[y * N], &target[y * N], split);
+        blend(&over[y * N + split], &target[y * N + split], end - split);
+        blend(&over[y * N + end], &target[y * N + end], N - end);
+    }
+}
+
+int CountDifferences(const std::vector<uint32_t>& got, const std::vector<uint32_t>& expected) {
+    int wrong = 0;
+    for (int i = 0; i < N * N; ++i)
+        if (got[i] != expected[i] && wrong++ < 5)
+            ADD_FAILURE() << "alpha " << i / N << " colour " << i % N << ": " << std::hex << got[i] << " vs "
+                          << expected[i];
+    return wrong;
+}
+
+const PixelBlend::Width WIDTHS[] = {PixelBlend::Width::Plain, PixelBlend::Width::Sse2, PixelBlend::Width::Avx2};
+
+TEST(PixelBlendTest, OverMatchesSdlsBlendToTheBitAtEveryWidth) {
     const std::vector<uint32_t> over = EveryColourAtEveryAlpha();
-    // Targets: opaque dark, mid and white, one half see-through, one with alpha varying by column.
-    for (uint32_t under : {0xff000000u, 0xff254080u, 0xffffffffu, 0x80c06010u, 0u}) {
-        SCOPED_TRACE(under);
-        std::vector<uint32_t> target(N * N, under);
-        if (under == 0)
-            for (int i = 0; i < N * N; ++i) target[i] = static_cast<uint32_t>(i % N) << 24 | 0x603020u;
-        const std::vector<uint32_t> expected = BlendedBySdl(target, over);
-        ASSERT_EQ(expected.size(), target.size());
-        // Rows of odd lengths from odd starts, so blocks, runs and the tail all take part.
-        for (int y = 0; y < N; ++y) {
-            const int split = 1 + y % 13;
-            PixelBlend::Over(&over[y * N], &target[y * N], split);
-            PixelBlend::Over(&over[y * N + split], &target[y * N + split], N - split);
+    for (const std::vector<uint32_t>& under : Targets()) {
+        SCOPED_TRACE(under[1]);
+        const std::vector<uint32_t> expected = BlendedBySdl(under, over);
+        ASSERT_EQ(expected.size(), under.size());
+        for (PixelBlend::Width width : WIDTHS) {
+            if (!PixelBlend::Runs(width)) continue;
+            SCOPED_TRACE(static_cast<int>(width));
+            std::vector<uint32_t> target = under;
+            BlendInOddPieces(over, target, [&](const uint32_t* s, uint32_t* d, int n) {
+                PixelBlend::OverAt(width, s, d, n);
+            });
+            EXPECT_EQ(CountDifferences(target, expected), 0);
         }
-        int wrong = 0;
-        for (int i = 0; i < N * N; ++i)
-            if (target[i] != expected[i] && wrong++ < 5)
-                ADD_FAILURE() << "alpha " << i / N << " colour " << i % N << ": " << std::hex << target[i] << " vs "
-                              << expected[i];
-        EXPECT_EQ(wrong, 0);
+        // And the one picked for this processor.
+        std::vector<uint32_t> target = under;
+        BlendInOddPieces(over, target, PixelBlend::Over);
+        EXPECT_EQ(CountDifferences(target, expected), 0);
+    }
+}
+
+// A tinted blend is the blend of the picture with each byte first scaled by
+// its factor, c * f / 255 rounded to nearest (halves up).
+TEST(PixelBlendTest, TintedIsTheBlendOfThePictureScaledByTheTint) {
+    const std::vector<uint32_t> over = EveryColourAtEveryAlpha();
+    const std::vector<std::vector<uint32_t>> targets = Targets();
+    const uint16_t tints[][4] = {{255, 255, 255, 255}, {255, 255, 255, 0},   {255, 140, 40, 1},
+                                 {37, 200, 91, 173},   {0, 0, 0, 255},       {254, 1, 128, 254},
+                                 {255, 255, 255, 128}};
+    for (const auto& tint : tints) {
+        SCOPED_TRACE(testing::Message() << tint[0] << "," << tint[1] << "," << tint[2] << "," << tint[3]);
+        std::vector<uint32_t> scaled(over.size());
+        for (size_t i = 0; i < over.size(); ++i)
+            for (int k = 0; k < 4; ++k) {
+                const uint32_t c = over[i] >> (8 * k) & 0xffu;
+                scaled[i] |= (2 * c * tint[k] + 255) / 510 << (8 * k);
+            }
+        for (size_t t : {size_t{1}, size_t{4}}) {
+            std::vector<uint32_t> expected = targets[t];
+            BlendInOddPieces(scaled, expected, [](const uint32_t* s, uint32_t* d, int n) {
+                PixelBlend::OverAt(PixelBlend::Width::Plain, s, d, n);
+            });
+            for (PixelBlend::Width width : WIDTHS) {
+                if (!PixelBlend::Runs(width)) continue;
+                SCOPED_TRACE(static_cast<int>(width));
+                std::vector<uint32_t> target = targets[t];
+                BlendInOddPieces(over, target, [&](const uint32_t* s, uint32_t* d, int n) {
+                    PixelBlend::OverTintedAt(width, s, d, n, tint);
+                });
+                EXPECT_EQ(CountDifferences(target, expected), 0);
+            }
+            std::vector<uint32_t> target = targets[t];
+            BlendInOddPieces(over, target, [&](const uint32_t* s, uint32_t* d, int n) {
+                PixelBlend::OverTinted(s, d, n, tint);
+            });
+            EXPECT_EQ(CountDifferences(target, expected), 0);
+        }
     }
 }
 

@@ -219,20 +219,44 @@ TEST_F(RenderCopyTest, GeometryFarOffScreenIsCutToTheScreen) {
     }
 }
 
+// A light's beam: a cone from the top centre down, fading out, clear around it.
+std::unique_ptr<Texture> Beam(int w, int h) {
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float half = 0.04f * w + 0.46f * w * static_cast<float>(y) / static_cast<float>(h);
+            if (std::fabs(static_cast<float>(x) + 0.5f - 0.5f * static_cast<float>(w)) > half) continue;
+            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+            p[0] = 255;
+            p[1] = static_cast<uint8_t>(200 + x * 55 / w);
+            p[2] = 160;
+            p[3] = static_cast<uint8_t>(200 * (h - 1 - y) / (h - 1));
+        }
+    return Texture::FromRgba(w, h, std::move(px));
+}
+
 // Turned pictures (the stage's beams and light heads) are mapped by our own
 // loop rather than SDL's triangles: the same pixels within rounding, for
-// several turns, a tint, a clip and a picture reaching off the screen.
+// several turns, a tint, a clip and a picture reaching off the screen, and
+// for beams drawn smaller than their texels, from the reduced copies kept
+// from the second frame on (their clear texels left out).
 TEST_F(RenderCopyTest, TurnedPicturesLookAsTheTrianglePath) {
     Scene scene;
+    const std::unique_ptr<Texture> beam = Beam(128, 256);
     struct Turned {
         float degrees;
         Vec2 pivot, size;
         Color tint;
+        const Texture* picture = nullptr;
     };
     const Turned turned[] = {{20, {80, 10}, {40, 70}, {1, 0.85f, 0.95f, 0.55f}},
                              {140, {80, 10}, {40, 70}, {0.75f, 0.9f, 1, 0.55f}},
                              {260, {80, 10}, {40, 70}, {1, 1, 1, 1}},
-                             {33, {150, 80}, {60, 60}, {1, 0.7f, 0.45f, 0.8f}}};
+                             {33, {150, 80}, {60, 60}, {1, 0.7f, 0.45f, 0.8f}},
+                             {0, {40, 5}, {24, 60}, {1, 0.85f, 0.95f, 0.55f}, beam.get()},
+                             {120, {40, 5}, {24, 60}, {0.75f, 0.9f, 1, 0.55f}, beam.get()},
+                             {240, {40, 5}, {24, 60}, {1, 0.95f, 0.7f, 0.55f}, beam.get()},
+                             {75, {120, 45}, {30, 80}, {1, 1, 1, 1}, beam.get()}};
     const auto draw = [&](DrawContext& c) {
         Scene::Quad(c, *scene.sky, {12.5f, 0, 160, 90}, {0, 0, W, H});
         for (const Turned& k : turned) {
@@ -242,7 +266,9 @@ TEST_F(RenderCopyTest, TurnedPicturesLookAsTheTrianglePath) {
             Vec2 corners[4];
             for (int i = 0; i < 4; ++i)
                 corners[i] = {k.pivot.x + local[i].x * cs - local[i].y * sn, k.pivot.y + local[i].x * sn + local[i].y * cs};
-            c.DrawTexturedQuad(*scene.glow, {0, 0, 64, 64}, corners, QuadStyle{k.tint});
+            const Texture& picture = k.picture ? *k.picture : *scene.glow;
+            c.DrawTexturedQuad(picture, {0, 0, static_cast<float>(picture.width()), static_cast<float>(picture.height())},
+                               corners, QuadStyle{k.tint});
         }
         ClipScope clip(c, {20, 20, 60, 40});
         const Vec2 corners[4] = {{10, 30}, {60, 10}, {80, 60}, {30, 80}};
@@ -252,9 +278,13 @@ TEST_F(RenderCopyTest, TurnedPicturesLookAsTheTrianglePath) {
     for (int copies = 0; copies < 2; ++copies) {
         Backend::SetScaledCopies(copies != 0);
         std::unique_ptr<Backend> backend = Backend::CreateHeadless(W, H);
-        draw(backend->BeginDraw(Color::Black()));
-        ASSERT_TRUE(backend->ReadPixels(shots[copies]));
-        backend->Present();
+        for (int frame = 0; frame < 3; ++frame) {
+            draw(backend->BeginDraw(Color::Black()));
+            if (frame == 2) {
+                ASSERT_TRUE(backend->ReadPixels(shots[copies]));
+            }
+            backend->Present();
+        }
     }
     Backend::SetScaledCopies(true);
     ASSERT_EQ(shots[0].size(), shots[1].size());

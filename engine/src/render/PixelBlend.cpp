@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "PixelBlendLanes.h"
+
 namespace Engine::PixelBlend {
 
 namespace {
@@ -25,15 +27,19 @@ inline void OverPixels(const uint32_t* __restrict s, uint32_t* __restrict d, int
     }
 }
 
-}  // namespace
-
-// On x86-64 the loop is also built for AVX2 (eight pixels a step instead of
-// four) and picked when the processor has it; elsewhere it is built once.
+// The plain loops: portable C++ over 32-bit lanes that the compiler turns into
+// vector code for whatever the target is (phones, WebAssembly). On x86-64 the
+// wider loops of PixelBlendX86.cpp are picked instead; these stay the
+// reference they are compared with.
+//
+// On x86-64 they are still built for AVX2 too (eight pixels a step instead of
+// four), as the game ran them before the wide loops, so that what the bench
+// and tests compare the wide loops with is that; elsewhere they are built once.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && \
     !defined(__SANITIZE_ADDRESS__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void Over(const uint32_t* __restrict src, uint32_t* __restrict dst, int count) {
+void OverPlain(const uint32_t* __restrict src, uint32_t* __restrict dst, int count) {
     // Blocks wholly clear are skipped and wholly opaque ones copied; the
     // mixed ones in between are blended a run at a time, a loop long enough
     // for vector code.
@@ -59,7 +65,8 @@ void Over(const uint32_t* __restrict src, uint32_t* __restrict dst, int count) {
     !defined(__SANITIZE_ADDRESS__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void OverTinted(const uint32_t* __restrict src, uint32_t* __restrict dst, int count, const uint16_t (&factors)[4]) {
+void OverTintedPlain(const uint32_t* __restrict src, uint32_t* __restrict dst, int count,
+                     const uint16_t (&factors)[4]) {
     // Each byte scaled by its factor and rounded to nearest: x = c * f + 127,
     // then (x + (x >> 8) + 1) >> 8, the way the tint is applied elsewhere.
     const uint32_t f0 = factors[0], f1 = factors[1], f2 = factors[2], f3 = factors[3];
@@ -79,6 +86,62 @@ void OverTinted(const uint32_t* __restrict src, uint32_t* __restrict dst, int co
         const uint32_t opaque = 0xff000000u | c2 << 16 | c1 << 8 | c0;
         dst[i] = a == 0 ? q : a == 255 ? opaque : blended;
     }
+}
+
+}  // namespace
+
+Width Picked() {
+    static const Width picked = [] {
+#if ENGINE_PIXEL_BLEND_X86
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx2")) return Width::Avx2;
+        return Width::Sse2;
+#else
+        return Width::Plain;
+#endif
+    }();
+    return picked;
+}
+
+bool Runs(Width width) {
+    switch (width) {
+        case Width::Plain: return true;
+        case Width::Sse2: return ENGINE_PIXEL_BLEND_X86 != 0;
+        case Width::Avx2: return Picked() == Width::Avx2;
+    }
+    return false;
+}
+
+void OverAt(Width width, const uint32_t* src, uint32_t* dst, int count) {
+    switch (width) {
+#if ENGINE_PIXEL_BLEND_X86
+        case Width::Avx2: return Lanes::OverAvx2(src, dst, count);
+        case Width::Sse2: return Lanes::OverSse2(src, dst, count);
+#endif
+        default: return OverPlain(src, dst, count);
+    }
+}
+
+void OverTintedAt(Width width, const uint32_t* src, uint32_t* dst, int count, const uint16_t (&factors)[4]) {
+    // The wide loops keep each product in 16 bits, which holds for factors up to 255.
+    const bool bytes = std::max({factors[0], factors[1], factors[2], factors[3]}) <= 255;
+    switch (bytes ? width : Width::Plain) {
+#if ENGINE_PIXEL_BLEND_X86
+        case Width::Avx2: return Lanes::OverTintedAvx2(src, dst, count, factors);
+        case Width::Sse2: return Lanes::OverTintedSse2(src, dst, count, factors);
+#endif
+        default: return OverTintedPlain(src, dst, count, factors);
+    }
+}
+
+void Over(const uint32_t* src, uint32_t* dst, int count) { OverAt(Picked(), src, dst, count); }
+
+void OverTinted(const uint32_t* src, uint32_t* dst, int count, const uint16_t (&factors)[4]) {
+    // A tint with no alpha leaves every pixel clear, and one of all 255 is no tint at all.
+    if (factors[3] == 0) return;
+    if (factors[0] == 255 && factors[1] == 255 && factors[2] == 255 && factors[3] == 255)
+        return OverAt(Picked(), src, dst, count);
+    OverTintedAt(Picked(), src, dst, count, factors);
 }
 
 void RowSpans::Build(const uint32_t* pixels, int w, int h, int pitchPixels) {

@@ -17,8 +17,19 @@ namespace Engine::PixelBlend {
 void Over(const uint32_t* src, uint32_t* dst, int count);
 
 // The same for pixels first scaled byte by byte by `factors` (a tint, one
-// factor per byte of a pixel in memory order), as if scaled into a row first.
+// factor per byte of a pixel in memory order, each 0..255), as if scaled into
+// a row first: c * f rounded to nearest over 255.
 void OverTinted(const uint32_t* src, uint32_t* dst, int count, const uint16_t (&factors)[4]);
+
+// How wide the loops work. Each width gives the same pixels; the widest this
+// processor runs is picked once, at the first blend. Plain is portable C++
+// (every target, the browser's too); the others exist on x86-64 only.
+enum class Width { Plain, Sse2, Avx2 };
+bool Runs(Width width);
+Width Picked();
+// The loops of one width, for tests and benchmarks that compare them.
+void OverAt(Width width, const uint32_t* src, uint32_t* dst, int count);
+void OverTintedAt(Width width, const uint32_t* src, uint32_t* dst, int count, const uint16_t (&factors)[4]);
 
 // Where a row of a picture is clear (skipped), opaque (copied) or neither
 // (blended): the spans that are not clear, worked out once for a kept picture.

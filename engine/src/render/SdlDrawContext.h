@@ -13,6 +13,7 @@
 
 #include "engine/Drawing.h"
 #include "engine/Object.h"
+#include "PictureOutline.h"
 #include "PixelBlend.h"
 
 namespace Engine {
@@ -123,6 +124,7 @@ private:
         int w = 0, h = 0;
         SDL_Color tint{};
         std::vector<uint32_t> texels;  // empty until drawn alike on two frames running
+        PictureOutline outline;        // where its texels are not clear
         uint64_t lastFrame = 0;
     };
     struct RenderedText {

@@ -13,6 +13,7 @@
 
 #include "PixelBlend.h"
 #include "SdlDrawContext.h"
+#include "TexelFetch.h"
 #include "engine/render/Texture.h"
 
 namespace Engine {
@@ -38,11 +39,27 @@ void ScaleBytes(const uint8_t* __restrict in, uint8_t* __restrict out, int bytes
     for (; i < bytes; ++i) out[i] = scale(in[i], m4[i & 3]);
 }
 
+// Copies up to this size are asked into the cache whole before they are read.
+constexpr size_t SMALL_COPY_BYTES = 64 * 1024;
+// Rows at least this long have the next row's target asked into the cache ahead.
+constexpr int LONG_ROW = 64;
 // Past this many tinted copies of textures the least recently drawn goes.
 constexpr size_t MAX_TINTED_TEXTURES = 8;
 // Reduced copies of turned pictures kept at once (seven performers' parts
 // and the lights need about a hundred); idle ones go after a while.
 constexpr size_t MAX_REDUCED_PICTURES = 256;
+
+// The smallest whole number at or above f, kept within [lo, hi]; inline,
+// where std::ceil and std::lround are calls into the C library for this target.
+inline int CeilWithin(float f, int lo, int hi) {
+    f = std::clamp(f, static_cast<float>(lo), static_cast<float>(hi));
+    const int i = static_cast<int>(f);
+    return i + (static_cast<float>(i) < f ? 1 : 0);
+}
+// Rounded half away from zero, as std::lround; x well within 32 bits.
+inline int32_t RoundToInt(double x) {
+    return x >= 0 ? static_cast<int32_t>(x + 0.5) : -static_cast<int32_t>(-x + 0.5);
+}
 
 }  // namespace
 
@@ -107,19 +124,33 @@ bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, s
                          static_cast<Uint8>(std::clamp(v[0].color.g, 0.0f, 1.0f) * 255.0f + 0.5f),
                          static_cast<Uint8>(std::clamp(v[0].color.b, 0.0f, 1.0f) * 255.0f + 0.5f),
                          static_cast<Uint8>(std::clamp(v[0].color.a, 0.0f, 1.0f) * 255.0f + 0.5f)};
+    if (c.a == 0) return true;  // wholly see-through: nothing to draw
     // Untinted, the texture's own pixels are read and reordered; tinted, a
     // tinted copy in the renderer's order is kept.
     const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
     const uint32_t* texels = nullptr;
+    const PictureOutline* outline = nullptr;
+    bool tintAtBlend = false;
     // Drawn smaller than its texels, it is read from a copy reduced to about
     // the drawn size: neighbouring texels for neighbouring pixels instead of
-    // one texel in every few rows of a big picture, which costs a cache miss each.
+    // one texel in every few rows of a big picture, which costs a cache miss
+    // each. The copy is untinted and the tint applied as it is blended: the
+    // stage's three beams (one picture, three tints) then read one copy, the
+    // second and third time from the cache, and a tint in motion keeps it.
     const float drawnW = std::hypot(across.x, across.y), drawnH = std::hypot(down.x, down.y);
     if (const ReducedPicture* reduced =
             ReducedFor(texture, SDL_Rect{static_cast<int>(uBase), static_cast<int>(vBase), static_cast<int>(uScale),
                                          static_cast<int>(vScale)},
-                       std::min(uScale / drawnW, vScale / drawnH), c)) {
+                       std::min(uScale / drawnW, vScale / drawnH), SDL_Color{255, 255, 255, 255})) {
+        if (reduced->outline.empty()) return true;  // wholly clear: nothing to draw
+        tintAtBlend = !plain;
         texels = reduced->texels.data();
+        // A small copy (a performer's part) is read once a frame, long since
+        // gone from the nearer caches; asked for at once, its lines arrive
+        // together rather than one wait per row.
+        if (reduced->texels.size() * 4 <= SMALL_COPY_BYTES)
+            for (size_t i = 0; i < reduced->texels.size(); i += 16) __builtin_prefetch(&reduced->texels[i]);
+        outline = &reduced->outline;
         tw = reduced->w;
         th = reduced->h;
         uBase = vBase = 0;
@@ -136,35 +167,56 @@ bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, s
     constexpr double ONE = 65536.0;  // texel positions step in 16.16 fixed point along a row
     const auto du = static_cast<int32_t>(std::lround(static_cast<double>(sdx) * uScale * ONE));
     const auto dv = static_cast<int32_t>(std::lround(static_cast<double>(tdx) * vScale * ONE));
-    if (direct) _row.resize(static_cast<size_t>(box.w));
-    else _turnedPixels.resize(static_cast<size_t>(box.w) * box.h);
+    // Per row, multiplied rather than divided.
+    const float sInverse = sdx != 0 ? 1 / sdx : 0, tInverse = tdx != 0 ? 1 / tdx : 0;
+    PictureOutline::Crossing crossing;
+    if (outline) crossing = outline->Cross(du / ONE, dv / ONE);
+    // The tint, a factor per byte of a pixel in the renderer's order.
+    const uint16_t factors[4] = {argb ? c.b : c.r, c.g, argb ? c.r : c.b, c.a};
+    if (direct || tintAtBlend) _row.resize(static_cast<size_t>(box.w));
+    if (!direct) _turnedPixels.resize(static_cast<size_t>(box.w) * box.h);
     for (int y = 0; y < box.h; ++y) {
-        uint32_t* out = direct ? _row.data() : &_turnedPixels[static_cast<size_t>(y) * box.w];
+        uint32_t* const scratch = direct ? nullptr : &_turnedPixels[static_cast<size_t>(y) * box.w];
+        // Where the row's texels go: straight into the scratch image when they need no tint.
+        uint32_t* const out = direct || tintAtBlend ? _row.data() : scratch;
         const float py = static_cast<float>(box.y + y) + 0.5f - origin.y;
         const float px0 = static_cast<float>(box.x) + 0.5f - origin.x;
         const float s = px0 * sdx + py * sdy, t = px0 * tdx + py * tdy;
         // The pixels of this row whose centres are inside: where 0 <= s < 1 and 0 <= t < 1.
         float from = 0, to = static_cast<float>(box.w);
-        const auto limit = [&](float start, float step) {
+        const auto limit = [&](float start, float step, float inverse) {
             if (step == 0) {
                 if (start < 0 || start >= 1) to = -1;
                 return;
             }
-            const float a = -start / step, b = (1 - start) / step;
+            const float a = -start * inverse, b = (1 - start) * inverse;
             from = std::max(from, std::min(a, b));
             to = std::min(to, std::max(a, b));
         };
-        limit(s, sdx);
-        limit(t, tdx);
-        const int x0 = to > from ? std::clamp(static_cast<int>(std::ceil(from)), 0, box.w) : box.w;
-        const int x1 = to > from ? std::clamp(static_cast<int>(std::ceil(to)), x0, box.w) : box.w;
-        if (!direct) {
-            std::fill(out, out + x0, 0u);
-            std::fill(out + x1, out + box.w, 0u);
+        limit(s, sdx, sInverse);
+        limit(t, tdx, tInverse);
+        int x0 = to > from ? CeilWithin(from, 0, box.w) : box.w;
+        int x1 = to > from ? CeilWithin(to, x0, box.w) : box.w;
+        int32_t u = 0, v = 0;
+        if (x1 > x0) {
+            // A pixel centre inside the picture: its texel position is well within 32 bits.
+            u = RoundToInt((uBase + (s + sdx * static_cast<float>(x0)) * uScale) * ONE);
+            v = RoundToInt((vBase + (t + tdx * static_cast<float>(x0)) * vScale) * ONE);
+        }
+        if (outline && x1 > x0) {
+            // Only the part of the row that may meet a texel that shows: the
+            // clear texels around the picture's shape are never read.
+            const auto [first, last] = outline->Covered(crossing, u / ONE, v / ONE, x1 - x0);
+            u += first * du;
+            v += first * dv;
+            x1 = x0 + last;
+            x0 += first;
+        }
+        if (scratch) {
+            std::fill(scratch, scratch + x0, 0u);
+            std::fill(scratch + x1, scratch + box.w, 0u);
         }
         if (x1 == x0) continue;
-        auto u = static_cast<int32_t>(std::lround((uBase + (s + sdx * static_cast<float>(x0)) * uScale) * ONE));
-        auto v = static_cast<int32_t>(std::lround((vBase + (t + tdx * static_cast<float>(x0)) * vScale) * ONE));
         const auto texelAt = [&](int32_t fu, int32_t fv) {
             const int tx = std::clamp(fu >> 16, uLo, uHi), ty = std::clamp(fv >> 16, vLo, vHi);
             return static_cast<size_t>(ty) * tw + tx;
@@ -177,8 +229,7 @@ bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, s
             return std::min(a, b) >= static_cast<int64_t>(lo) << 16 && std::max(a, b) < static_cast<int64_t>(hi + 1) << 16;
         };
         if (texels && inside(u, uEnd, uLo, uHi) && inside(v, vEnd, vLo, vHi)) {
-            for (int x = x0; x < x1; ++x, u += du, v += dv)
-                out[x] = texels[static_cast<size_t>(v >> 16) * static_cast<size_t>(tw) + static_cast<size_t>(u >> 16)];
+            TexelFetch::Row(texels, tw, u, v, du, dv, out + x0, x1 - x0);
         } else if (texels) {
             for (int x = x0; x < x1; ++x, u += du, v += dv) out[x] = texels[texelAt(u, v)];
         } else {
@@ -189,7 +240,18 @@ bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, s
                 out[x] = argb ? (p & 0xff00ff00u) | (p >> 16 & 0xffu) | (p & 0xffu) << 16 : p;
             }
         }
-        if (direct) PixelBlend::Over(out + x0, TargetRow(box.y + y, box.x + x0), x1 - x0);
+        if (direct && x1 - x0 >= LONG_ROW && y + 1 < box.h) {
+            // The next row's target pixels, about where this row's are, asked
+            // for while this one is mapped: the target has been written since
+            // it was last in the nearer caches, and a long row (a beam's)
+            // would otherwise wait for it at the start of each row.
+            const uint32_t* next = TargetRow(box.y + y + 1, box.x + x0);
+            for (int k = 0; k < x1 - x0; k += 16) __builtin_prefetch(next + k, 1);
+        }
+        if (direct && tintAtBlend) PixelBlend::OverTinted(out + x0, TargetRow(box.y + y, box.x + x0), x1 - x0, factors);
+        else if (direct) PixelBlend::Over(out + x0, TargetRow(box.y + y, box.x + x0), x1 - x0);
+        else if (tintAtBlend)
+            ScaleBytes(reinterpret_cast<const uint8_t*>(out + x0), reinterpret_cast<uint8_t*>(scratch + x0), (x1 - x0) * 4, factors);
     }
     if (!direct) DrawScratch(box);
     return true;
@@ -317,6 +379,7 @@ void SdlDrawContext::MakeReduced(const Texture& texture, ReducedPicture& r) {
                     ca << 24 | (argb ? (cr << 16 | cg << 8 | cb) : (cb << 16 | cg << 8 | cr));
             }
         }
+        r.outline.Build(r.texels.data(), r.w, r.h, r.w);
     }
     if (from) SDL_FreeSurface(from);
     if (to) SDL_FreeSurface(to);
