@@ -37,6 +37,7 @@ namespace {
 using GameBench::Stage;
 
 constexpr int WARM_UP_BEATS = 3;
+constexpr int DRAWN_WARM_UP_FRAMES = 150;
 
 double ThreadCpuSeconds() {
     timespec t{};
@@ -93,8 +94,9 @@ void BM_StageFrameDrawnOffscreen(benchmark::State& state) {
         state.SkipWithError("the conductor does not beat");
         return;
     }
-    // Whatever is made once per size (uploads, cached layers) is made here.
-    for (int i = 0; i < 10; ++i) {
+    // Whatever is made once per size (uploads, cached layers, the copies a
+    // dance cycle draws from) is made here: a few beats drawn.
+    for (int i = 0; i < DRAWN_WARM_UP_FRAMES; ++i) {
         stage.Frame();
         DrawFrame(*backend);
     }

@@ -176,6 +176,10 @@ public:
     SceneObject* Add(const Json& description, const std::string& path, SceneObject* parent);
     // Pass two: every component's fields.
     void BindFields();
+    // A scene's build: each picture an active component shows starts decoding
+    // on other cores as soon as that component is bound, while the rest of
+    // the scene is built (copies made later decode when first drawn).
+    void DecodeShownPicturesAsBound() { _decodeAhead = true; }
     // After a failure: removes the roots made so far (no hooks have run).
     void Discard();
     const std::vector<SceneObject*>& roots() const { return _roots; }
@@ -202,6 +206,7 @@ private:
     std::vector<SceneObject*> _roots;
     std::vector<ObjectId> _rootIds;
     int _rootDepth = 0;  // an instance's builder starts below the including object
+    bool _decodeAhead = false;
 };
 
 // Marks a template file as being expanded (checked or built) while it lives, so

@@ -70,6 +70,7 @@ void BuildScene(const std::string& name) {
     {
         World::BuildScope scope;
         ObjectBuilder builder(display, ReadOptions{});
+        builder.DecodeShownPicturesAsBound();
         try {
             for (size_t i = 0; i < objects.size(); ++i)
                 builder.Add(objects[i], "objects[" + std::to_string(i) + "]", nullptr);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Camera.h"
+#include "ComponentRoles.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/FieldVisitor.h"
 #include "engine/ColorRect.h"
@@ -155,12 +156,14 @@ struct DrawList {
 
 void CollectTree(SceneObject* o, DrawList& list) {
     if (!o->activeInHierarchy() || o->isDestroyPending()) return;
-    for (auto& c : o->components())
-        if (auto* d = dynamic_cast<Drawable*>(c.get()); d && d->enabled() && !d->isDestroyPending()) {
+    for (auto& c : o->components()) {
+        if (!ComponentRoles::Is(*c, ComponentRoles::DRAWABLE)) continue;
+        if (auto* d = static_cast<Drawable*>(c.get()); d->enabled() && !d->isDestroyPending()) {
             const int order = d->sortingOrder();
             list.anyOrdered |= order != 0;
             list.items.push_back({order, list.items.size(), d});
         }
+    }
     for (size_t i = 0; i < o->childCount(); ++i) CollectTree(o->GetChild(i), list);
 }
 

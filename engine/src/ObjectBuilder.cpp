@@ -9,6 +9,7 @@
 #include "engine/SceneObject.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
+#include "engine/render/Texture.h"
 
 namespace Engine::ContentDetail {
 
@@ -154,6 +155,7 @@ SceneObject* ObjectBuilder::AddInstance(const Json& d, const Place& at, SceneObj
     // inside this copy; its root takes the place (and depth) of this entry.
     ObjectBuilder inner(source->file(), ReadOptions{.checkOnly = _options.checkOnly});
     inner._rootDepth = depth;
+    inner._decodeAhead = _decodeAhead;
     SceneObject* object = nullptr;
     {
         TemplateExpansion expanding(source->file());
@@ -249,8 +251,14 @@ void ObjectBuilder::AddComponents(const Json& list, const Place& at, SceneObject
 
 void ObjectBuilder::BindFields() {
     JsonFieldReader reader(_file, _options);
-    for (const Pending& p : _pending)
+    std::vector<const Texture*> pictures;
+    for (const Pending& p : _pending) {
         reader.Read(*p.fields, p.path, [&](FieldVisitor& v) { p.component->BindFields(v); });
+        if (!_decodeAhead || _options.checkOnly || !p.component->isActiveAndEnabled()) continue;
+        pictures.clear();
+        p.component->AddPicturesShown(pictures);
+        for (const Texture* picture : pictures) picture->DecodeAhead();
+    }
     _pending.clear();
 }
 

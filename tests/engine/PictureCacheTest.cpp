@@ -92,7 +92,8 @@ TEST_F(PictureCacheTest, PixelsReadBackAreTheBytesThePngDecodesTo) {
         int w, h;
         bool ahead;
     };
-    const std::vector<Case> cases = {{1, 1, false}, {3, 7, true}, {255, 2, false}, {1920, 1080, true}};
+    // Past one read block with a few bytes over, and whole blocks at full size.
+    const std::vector<Case> cases = {{1, 1, false}, {3, 7, true}, {255, 2, false}, {301, 250, true}, {1920, 1080, true}};
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         const fs::path file = WritePicture(std::to_string(i), c.w, c.h, static_cast<int>(i));

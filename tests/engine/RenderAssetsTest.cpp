@@ -188,6 +188,19 @@ TEST_F(RenderAssetsTest, BadFilesGiveNullAndAnErrorNamingTheFile) {
     // big-endian, right after the signature and the chunk header).
     std::string huge = png;
     for (int field : {16, 20}) huge.replace(field, 4, std::string("\x00\x00\x3e\x80", 4));
+    // A large chunk the decoder skips, after the image header, so that the
+    // later chunks lie well past the first block of the file that is read.
+    const size_t afterHeader = 8 + 12 + 13;
+    std::string padded = png.substr(0, afterHeader) + std::string("\x00\x00\x50\x00prVt", 8) +
+                         std::string(0x5000 + 4, '\x5a') + png.substr(afterHeader);
+    WriteText("sprites/padded.png", padded);
+    {
+        errors.clear();
+        const Sprite* whole = Resources::LoadAsset<Sprite>("sprites/padded.png");
+        ASSERT_NE(whole, nullptr);
+        EXPECT_EQ(whole->texture()->pixels(), Pattern(16, 16));
+        EXPECT_TRUE(errors.empty());
+    }
     struct Case {
         const char* file;
         std::string contents;
@@ -198,6 +211,7 @@ TEST_F(RenderAssetsTest, BadFilesGiveNullAndAnErrorNamingTheFile) {
         {"sprites/text.png", "just some text, not a picture", "sprites/text.png", "not a PNG"},
         {"sprites/empty.png", "", "sprites/empty.png", "not a PNG"},
         {"sprites/cut.png", png.substr(0, png.size() / 2), "sprites/cut.png", "PNG"},
+        {"sprites/paddedcut.png", padded.substr(0, padded.size() - 6), "sprites/paddedcut.png", "cut short"},
         {"sprites/huge.png", huge, "sprites/huge", "16000x16000"},
         {"sprites/outside.json",
          R"({"type": "Engine.Sprite", "fields": {"texture": {"asset": "sprites/good.png"}, "rect": [8, 8, 9, 4]}})",
@@ -255,6 +269,25 @@ TEST_F(RenderAssetsTest, SceneFilesNameSpritesForSpriteRenderers) {
     Bounds b = r->bounds();
     EXPECT_NEAR(b.min.x, 0.98f, 1e-5f);
     EXPECT_NEAR(b.max.y, 2.02f, 1e-5f);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(RenderAssetsTest, AScenesShownPicturesStartDecodingWhileItIsBuilt) {
+    WriteImage("sprites/shown.png", 4, 4, Pattern(4, 4));
+    WriteImage("sprites/hidden.png", 4, 4, Pattern(4, 4));
+    WriteImage("sprites/off.png", 4, 4, Pattern(4, 4));
+    WriteText("scenes/Stage.json", R"({"objects": [
+        {"name": "Shown", "components": [{"type": "Engine.SpriteRenderer", "fields": {"sprite": {"asset": "sprites/shown.png"}}}]},
+        {"name": "Hidden", "active": false, "components": [
+            {"type": "Engine.SpriteRenderer", "fields": {"sprite": {"asset": "sprites/hidden.png"}}}]},
+        {"name": "Off", "components": [
+            {"type": "Engine.SpriteRenderer", "enabled": false, "fields": {"sprite": {"asset": "sprites/off.png"}}}]}]})");
+    Content::BuildScene("Stage");
+    const auto texture = [](const char* name) { return Resources::LoadAsset<Sprite>(name)->texture(); };
+    EXPECT_TRUE(texture("sprites/shown.png")->isDecodingAhead() || texture("sprites/shown.png")->hasPixelsInMemory());
+    EXPECT_FALSE(texture("sprites/hidden.png")->isDecodingAhead());
+    EXPECT_FALSE(texture("sprites/off.png")->isDecodingAhead());
+    EXPECT_EQ(texture("sprites/shown.png")->pixels(), Pattern(4, 4));
     EXPECT_TRUE(errors.empty());
 }
 

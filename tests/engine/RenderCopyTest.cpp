@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -304,6 +305,68 @@ TEST_F(RenderCopyTest, TurnedPicturesLookAsTheTrianglePath) {
     // everywhere.
     EXPECT_LE(static_cast<double>(total) / static_cast<double>(shots[0].size()), 1.5);
     EXPECT_LE(farOff, shots[0].size() / 4 / 100);
+}
+
+TEST_F(RenderCopyTest, TintedTurnedPicturesLookTheSameBeforeAndAfterTheirTintedCopyIsKept) {
+    // The first frame tints texels as it reads them; from the second frame
+    // running a tinted copy is read instead. Every frame must match the first.
+    Scene scene;
+    const Color tints[] = {{1, 0.85f, 0.95f, 0.55f}, {0.75f, 0.9f, 1, 0.55f}, {0.3f, 0.5f, 0.9f, 1}};
+    std::unique_ptr<Backend> backend = Backend::CreateHeadless(W, H);
+    std::vector<uint8_t> first, later;
+    for (int frame = 0; frame < 4; ++frame) {
+        DrawContext& c = backend->BeginDraw(Color::Black());
+        for (size_t k = 0; k < std::size(tints); ++k) {
+            const float a = (25.0f + 110.0f * static_cast<float>(k)) * 3.14159265f / 180, cs = std::cos(a), sn = std::sin(a);
+            const Vec2 pivot{50.0f + 30.0f * static_cast<float>(k), 20};
+            const Vec2 local[4] = {{-20, 0}, {20, 0}, {20, 70}, {-20, 70}};
+            Vec2 corners[4];
+            for (int i = 0; i < 4; ++i)
+                corners[i] = {pivot.x + local[i].x * cs - local[i].y * sn, pivot.y + local[i].x * sn + local[i].y * cs};
+            c.DrawTexturedQuad(*scene.glow, {0, 0, 64, 64}, corners, QuadStyle{tints[k]});
+        }
+        ASSERT_TRUE(backend->ReadPixels(frame == 0 ? first : later));
+        backend->Present();
+        if (frame > 0) {
+            EXPECT_EQ(first, later) << "frame " << frame;
+        }
+    }
+    EXPECT_NE(std::count(first.begin(), first.end(), 0), static_cast<long>(first.size()));
+}
+
+TEST_F(RenderCopyTest, AFillOverTheWholeScreenBlendsAsSdlDoes) {
+    // Small fills of many colours (SDL's own path either way) under fills
+    // that reach past every edge (blended straight into the target when
+    // copies are on), or that stop inside the screen (SDL's path).
+    const auto draw = [](DrawContext& c, Color over, Rect where) {
+        for (int y = 0; y < H; y += 9)
+            for (int x = 0; x < W; x += 10) {
+                const Color under{static_cast<float>(x) / W, static_cast<float>(y) / H,
+                                  static_cast<float>((x * 7 + y * 3) % 255) / 255, 0.3f + static_cast<float>(x % 70) / 100};
+                const Vec2 cell[4] = {{float(x), float(y)}, {float(x + 10), float(y)}, {float(x + 10), float(y + 9)},
+                                      {float(x), float(y + 9)}};
+                c.FillQuad(cell, under);
+            }
+        const Vec2 corners[4] = {{where.x, where.y}, {where.x + where.w, where.y}, {where.x + where.w, where.y + where.h},
+                                 {where.x, where.y + where.h}};
+        c.FillQuad(corners, over);
+    };
+    const Color overs[] = {{0.05f, 0.04f, 0.11f, 0.74f}, {1, 1, 1, 0.5f}, {0.9f, 0.2f, 0.1f, 1}, {0, 0, 0, 0.01f},
+                           {0.3f, 0.6f, 0.9f, 0}};
+    const Rect wheres[] = {{-30, -20, W + 60, H + 40}, {-1.5f, -1.5f, W + 3, H + 3}, {0, 0, W, H}, {5.5f, 3, 100, 60}};
+    for (const Color& over : overs)
+        for (const Rect& where : wheres) {
+            std::vector<uint8_t> shots[2];
+            for (int copies = 0; copies < 2; ++copies) {
+                Backend::SetScaledCopies(copies != 0);
+                std::unique_ptr<Backend> backend = Backend::CreateHeadless(W, H);
+                draw(backend->BeginDraw(Color::Black()), over, where);
+                ASSERT_TRUE(backend->ReadPixels(shots[copies]));
+                backend->Present();
+            }
+            EXPECT_EQ(shots[0], shots[1]) << "alpha " << over.a << " at " << where.x << "," << where.y;
+        }
+    Backend::SetScaledCopies(true);
 }
 
 }  // namespace

@@ -209,7 +209,11 @@ TEST_F(SessionServiceRunTest, AServiceAwayForTenSecondsGetsWhatTheGameKeptOnceIt
                    "at 40s\n"
                    "quit\n");
     });
-    const bool connected = WaitFor("init_session", 1);
+    // The service records an event before it answers it: wait for the token it
+    // hands out, and give its answer time to reach the game, before it goes.
+    bool connected = WaitFor("init_session", 1);
+    for (int i = 0; connected && i < 250 && IssuedTokens().empty(); ++i) std::this_thread::sleep_for(20ms);
+    if (connected) std::this_thread::sleep_for(1s);
     first.Kill();
     if (connected) std::this_thread::sleep_for(10s);
     StartService(port);

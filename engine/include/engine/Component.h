@@ -18,6 +18,8 @@ class Texture;
 // called by the engine in the order written down in CONVENTIONS.md. They do
 // nothing here, so an override never calls them; a base class that does work
 // in a hook seals it (final) and offers its own hook for derived classes.
+struct ComponentRoles;
+
 class Component : public Object {
 public:
     ~Component() override;
@@ -70,6 +72,7 @@ protected:
 private:
     friend class SceneObject;
     friend class WorldCore;
+    friend struct ComponentRoles;
 
     SceneObject* _owner = nullptr;
     bool _wantsFrameHooks;
@@ -81,6 +84,10 @@ private:
     bool _destroyPending = false;
     bool _destroyHooksDone = false;
     bool _quitDone = false;
+    // What the per-frame passes look for in it, worked out on first asking
+    // (its type never changes); see ComponentRoles.
+    mutable uint16_t _roles = 0;
+    mutable int32_t _canvasDrawableOffset = 0;
 };
 
 }  // namespace Engine

@@ -99,26 +99,51 @@ void Trim(const std::string& pictures, uint64_t maxBytes) {
 
 }  // namespace
 
-uint64_t Checksum(const uint8_t* data, size_t size) {
-    // Four independent lanes of multiply and shift keep up with memory.
-    constexpr uint64_t K = 0x9e3779b97f4a7c15ull;
-    uint64_t lane[4] = {0x243f6a8885a308d3ull, 0x13198a2e03707344ull, 0xa4093822299f31d0ull, 0x082efa98ec4e6c89ull};
-    size_t i = 0;
-    for (; i + 32 <= size; i += 32) {
-        for (int l = 0; l < 4; ++l) {
-            uint64_t w;
-            std::memcpy(&w, data + i + 8 * l, 8);
-            lane[l] = (lane[l] ^ w) * K;
-            lane[l] ^= lane[l] >> 29;
+namespace {
+
+// The checksum taken a block at a time, as the pixels are read: every block
+// but the last a whole number of 32-byte steps.
+class RunningChecksum {
+public:
+    void Add(const uint8_t* data, size_t size) {
+        size_t i = 0;
+        for (; i + 32 <= size; i += 32) {
+            for (int l = 0; l < 4; ++l) {
+                uint64_t w;
+                std::memcpy(&w, data + i + 8 * l, 8);
+                _lane[l] = (_lane[l] ^ w) * K;
+                _lane[l] ^= _lane[l] >> 29;
+            }
         }
+        _tail = data + i;
+        _tailBytes = size - i;
+        _size += size;
     }
-    uint64_t h = size * K;
-    for (; i < size; ++i) h = (h ^ data[i]) * 0x100000001b3ull;
-    for (uint64_t l : lane) {
-        h = (h ^ l) * K;
-        h ^= h >> 32;
+    uint64_t Finish() const {
+        uint64_t h = _size * K;
+        for (size_t i = 0; i < _tailBytes; ++i) h = (h ^ _tail[i]) * 0x100000001b3ull;
+        for (uint64_t l : _lane) {
+            h = (h ^ l) * K;
+            h ^= h >> 32;
+        }
+        return h;
     }
-    return h;
+
+private:
+    // Four independent lanes of multiply and shift keep up with memory.
+    static constexpr uint64_t K = 0x9e3779b97f4a7c15ull;
+    uint64_t _lane[4] = {0x243f6a8885a308d3ull, 0x13198a2e03707344ull, 0xa4093822299f31d0ull, 0x082efa98ec4e6c89ull};
+    const uint8_t* _tail = nullptr;
+    size_t _tailBytes = 0;
+    uint64_t _size = 0;
+};
+
+}  // namespace
+
+uint64_t Checksum(const uint8_t* data, size_t size) {
+    RunningChecksum sum;
+    sum.Add(data, size);
+    return sum.Finish();
 }
 
 bool SourceOf(const fs::path& file, Source& source) {
@@ -171,8 +196,20 @@ bool Read(const std::string& folder, const Source& source, int width, int height
         h.sourceSize != source.size || h.sourceModifiedNs != source.modifiedNs || h.sourceChangedNs != source.changedNs ||
         !ReadExactly(in.fd, path.data(), path.size()) || path != source.path)
         return false;
-    std::vector<uint8_t> read(pixelBytes);
-    if (!ReadExactly(in.fd, read.data(), read.size()) || Checksum(read.data(), read.size()) != h.checksum) return false;
+    // A block at a time, each zero-filled, read and summed while it is in the
+    // cache, rather than three passes over megabytes of memory.
+    constexpr size_t BLOCK = 256 * 1024;
+    static_assert(BLOCK % 32 == 0);
+    std::vector<uint8_t> read;
+    read.reserve(pixelBytes);
+    RunningChecksum sum;
+    while (read.size() < pixelBytes) {
+        const size_t at = read.size(), n = std::min<size_t>(BLOCK, pixelBytes - at);
+        read.resize(at + n);
+        if (!ReadExactly(in.fd, read.data() + at, n)) return false;
+        sum.Add(read.data() + at, n);
+    }
+    if (sum.Finish() != h.checksum) return false;
     pixels = std::move(read);
     // Marks the entry as used, so trimming keeps what starts need.
     ::futimens(in.fd, nullptr);

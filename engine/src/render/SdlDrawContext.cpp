@@ -27,6 +27,17 @@ std::atomic<bool> copiesEnabled{true};
 constexpr size_t MIN_SCALED_PIXELS_CAP = 8u << 20;
 // A copy not drawn for this many frames is dropped (a closed screen's, an old size's).
 constexpr uint64_t SCALED_IDLE_FRAMES = 120;
+// A rectangle whose size moves (a part that dances, a speaker that pulses)
+// gets a copy only once it has held a size this many frames running (a
+// second at 60 frames a second); until then it is mapped from a reduced
+// copy, which serves a range of sizes, so that a dance makes no copies
+// however its frames fall.
+constexpr uint64_t SETTLE_FRAMES = 60;
+// The buffers that only making copies needs stay while copies are being made
+// and go once none was made for this many frames.
+constexpr uint64_t SCRATCH_IDLE_FRAMES = 8;
+// Room for the kept copies of a busy screen, reserved once.
+constexpr size_t SCALED_ENTRIES_RESERVED = 256;
 
 bool PixelsOpaque(const uint8_t* rgba, size_t count) {
     for (size_t i = 0; i < count; ++i)
@@ -214,10 +225,15 @@ void SdlDrawContext::Begin(SDL_Renderer* renderer, int width, int height, SDL_Su
     }
     // Buffers that only making a copy needs (a format conversion, a stretch,
     // a composition read back) can be screen-sized or larger; steady frames
-    // make no copies, so they go at the next frame instead of staying for good.
-    for (std::vector<uint8_t>* made : {&_rgba, &_converted, &_scaledTemp})
-        if (made->capacity() != 0) std::vector<uint8_t>().swap(*made);
-    if (_layerPixels.capacity() != 0) std::vector<uint32_t>().swap(_layerPixels);
+    // make no copies, so they go a few frames after the last one was made
+    // instead of staying for good (or being made again frame after frame).
+    if (_scratchUsedAt + SCRATCH_IDLE_FRAMES < _frame) {
+        for (std::vector<uint8_t>* made : {&_rgba, &_converted, &_scaledTemp})
+            if (made->capacity() != 0) std::vector<uint8_t>().swap(*made);
+        if (_layerPixels.capacity() != 0) std::vector<uint32_t>().swap(_layerPixels);
+    }
+    if (_scaled.capacity() < SCALED_ENTRIES_RESERVED) _scaled.reserve(SCALED_ENTRIES_RESERVED);
+    if (_reduced.capacity() < MAX_REDUCED_PICTURES) _reduced.reserve(MAX_REDUCED_PICTURES);
     TrimScaled();
     TrimLayers();
     std::erase_if(_tinted, [&](const TintedTexture& t) { return t.lastFrame + _idleLimit < _frame; });
@@ -233,6 +249,7 @@ void SdlDrawContext::SetCopiesEnabled(bool on) { copiesEnabled = on; }
 SDL_Texture* SdlDrawContext::Upload(int w, int h, const uint8_t* rgba, bool streaming) {
     const uint8_t* pixels = rgba;
     if (_format != SDL_PIXELFORMAT_ABGR8888) {
+        _scratchUsedAt = _frame;
         _converted.resize(static_cast<size_t>(w) * h * 4);
         // ABGR8888 is R,G,B,A in memory on little-endian machines, the order our pixels use.
         if (SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ABGR8888, rgba, w * 4, _format, _converted.data(), w * 4) != 0)
@@ -253,13 +270,18 @@ SDL_Texture* SdlDrawContext::Upload(int w, int h, const uint8_t* rgba, bool stre
 
 const std::vector<uint8_t>& SdlDrawContext::Shaded(const Texture& texture, Material material) {
     if (material != Material::Greyscale) return texture.pixels();
+    _scratchUsedAt = _frame;
     ToGrey(texture.pixels(), _rgba);
     return _rgba;
 }
 
 void SdlDrawContext::TrimScaled() {
     for (auto it = _scaled.begin(); it != _scaled.end();) {
-        if (it->lastFrame + _idleLimit >= _frame && Object::Find(it->id)) {
+        // A size not drawn on the last frame has broken its run: nothing is
+        // kept for it until it is drawn again, so the entries of a size in
+        // motion do not pile up.
+        const uint64_t idle = it->texture ? _idleLimit : 1;
+        if (it->lastFrame + idle >= _frame && Object::Find(it->id)) {
             ++it;
             continue;
         }
@@ -308,8 +330,50 @@ void SdlDrawContext::FillQuad(const Vec2 (&corners)[4], Color color) {
         if (!Finite(corners[i])) return;
         v[i] = {{corners[i].x, corners[i].y}, c, {0, 0}};
     }
+    if (FillCoversClip(corners, c)) return;
     static const int indices[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(_renderer, nullptr, v, 4, indices, 6);
+}
+
+// A rectangle of one colour over every pixel that can be drawn (a screen
+// dimmed behind a panel) is blended straight into the target. SDL would
+// rasterise it into a temporary image of its whole bounds, then blend that
+// with its fill blend: the colour premultiplied, each product divided by 255
+// rounded as below. The same arithmetic here gives the same bytes.
+bool SdlDrawContext::FillCoversClip(const Vec2 (&q)[4], SDL_Color c) {
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    if (!copiesEnabled || !_targetUsable || SDL_GetRenderDrawBlendMode(_renderer, &mode) != 0 ||
+        mode != SDL_BLENDMODE_BLEND)
+        return false;
+    const bool upright = (q[0].y == q[1].y && q[2].y == q[3].y && q[0].x == q[3].x && q[1].x == q[2].x) ||
+                         (q[0].x == q[1].x && q[2].x == q[3].x && q[0].y == q[3].y && q[1].y == q[2].y);
+    if (!upright) return false;
+    const SDL_Rect area = ClipArea();
+    if (area.w <= 0 || area.h <= 0) return true;  // nothing of it can show
+    const float left = std::min({q[0].x, q[1].x, q[2].x}), right = std::max({q[0].x, q[1].x, q[2].x});
+    const float top = std::min({q[0].y, q[1].y, q[2].y}), bottom = std::max({q[0].y, q[1].y, q[2].y});
+    // A whole pixel past every edge, so that no edge rule decides a pixel.
+    if (left > static_cast<float>(area.x) - 1 || top > static_cast<float>(area.y) - 1 ||
+        right < static_cast<float>(area.x + area.w) + 1 || bottom < static_cast<float>(area.y + area.h) + 1)
+        return false;
+    if (!TargetReady()) return false;
+    const auto mul = [](uint32_t x, uint32_t y) {
+        const uint32_t p = x * y;
+        return (p + 1 + (p >> 8)) >> 8;
+    };
+    const bool argb = _format == SDL_PIXELFORMAT_ARGB8888;
+    const uint32_t a = c.a, keep = 255 - a;
+    // Bytes in memory order: B,G,R,A for ARGB8888 words, R,G,B,A for ABGR8888.
+    const uint32_t s0 = mul(argb ? c.b : c.r, a), s1 = mul(c.g, a), s2 = mul(argb ? c.r : c.b, a);
+    for (int y = 0; y < area.h; ++y) {
+        uint32_t* row = TargetRow(area.y + y, area.x);
+        for (int x = 0; x < area.w; ++x) {
+            const uint32_t d = row[x];
+            row[x] = (mul(d >> 24, keep) + a) << 24 | (mul(d >> 16 & 0xffu, keep) + s2) << 16 |
+                     (mul(d >> 8 & 0xffu, keep) + s1) << 8 | (mul(d & 0xffu, keep) + s0);
+        }
+    }
+    return true;
 }
 
 void SdlDrawContext::DrawGeometry(const Texture* texture, std::span<const TexturedVertex> vertices,
@@ -471,10 +535,12 @@ bool SdlDrawContext::DrawAsCopy(const Texture& texture, Material material, std::
 
 SdlDrawContext::ScaledCopy* SdlDrawContext::ScaledFor(const Texture& texture, Material material, const SDL_Rect& source,
                                                       int w, int h, bool keepPixels) {
+    const auto samePart = [&](const ScaledCopy& c) {
+        return c.id == texture.id() && c.material == material && c.source.x == source.x && c.source.y == source.y &&
+               c.source.w == source.w && c.source.h == source.h;
+    };
     for (ScaledCopy& c : _scaled) {
-        if (c.id != texture.id() || c.material != material || c.w != w || c.h != h || c.source.x != source.x ||
-            c.source.y != source.y || c.source.w != source.w || c.source.h != source.h)
-            continue;
+        if (c.w != w || c.h != h || !samePart(c)) continue;
         if (c.revision != texture.revision()) {
             if (c.texture) _scaledPixels -= static_cast<size_t>(c.w) * c.h;
             Destroy(c.texture);
@@ -485,13 +551,18 @@ SdlDrawContext::ScaledCopy* SdlDrawContext::ScaledFor(const Texture& texture, Ma
             c.lastFrame = _frame;
             return &c;
         }
-        // Made once drawn alike on two frames running, so that a size in
-        // motion (a tween, a drag) never makes copies.
-        const bool steady = c.lastFrame + 1 == _frame;
-        if (c.lastFrame != _frame) c.lastFrame = _frame;
-        else return nullptr;
-        return steady && MakeScaled(texture, c, keepPixels) ? &c : nullptr;
+        if (c.lastFrame == _frame) return nullptr;
+        // Made once drawn alike on enough frames running, so that a size in
+        // motion (a tween, a drag, a dance) makes no copies.
+        if (c.lastFrame + 1 != _frame) c.runStart = _frame;
+        c.lastFrame = _frame;
+        return _frame - c.runStart + 1 >= c.hold && MakeScaled(texture, c, keepPixels) ? &c : nullptr;
     }
+    // A new size of a rectangle drawn at another size on the last frame, and
+    // not yet on this one: it is moving.
+    const bool moving = std::any_of(_scaled.begin(), _scaled.end(), [&](const ScaledCopy& c) {
+        return c.lastFrame + 1 == _frame && samePart(c);
+    });
     ScaledCopy& fresh = _scaled.emplace_back();
     fresh.id = texture.id();
     fresh.revision = texture.revision();
@@ -500,6 +571,8 @@ SdlDrawContext::ScaledCopy* SdlDrawContext::ScaledFor(const Texture& texture, Ma
     fresh.w = w;
     fresh.h = h;
     fresh.lastFrame = _frame;
+    fresh.runStart = _frame;
+    fresh.hold = moving ? SETTLE_FRAMES : 2;
     return nullptr;
 }
 
@@ -523,6 +596,7 @@ bool SdlDrawContext::MakeScaled(const Texture& texture, ScaledCopy& copy, bool k
     // The same linear filter the renderer stretches with, so the copy looks as the stretch did.
     const bool ok = from && to && SDL_SoftStretchLinear(from, &copy.source, to, nullptr) == 0;
     if (ok) {
+        _scratchUsedAt = _frame;
         _scaledTemp.resize(pixels * 4);
         for (int y = 0; y < copy.h; ++y)
             std::memcpy(&_scaledTemp[static_cast<size_t>(y) * copy.w * 4],
@@ -607,6 +681,7 @@ const SdlDrawContext::RenderedText* SdlDrawContext::TextFor(const Font& font, co
     RenderedText made;
     made.lastFrame = _frame;
     int w = 0, h = 0;
+    _scratchUsedAt = _frame;
     // Glyphs are rendered white once and tinted when drawn, so a colour change
     // does not render the string again.
     if (font.Rasterize(piece.text, size, piece.style.bold, _rgba, w, h)) {

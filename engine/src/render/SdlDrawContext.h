@@ -94,6 +94,10 @@ private:
         // Its clear, opaque and mixed spans, for blending it straight into the target.
         PixelBlend::RowSpans spans;
         uint64_t lastFrame = 0;
+        // The first of the frames running it has been drawn on, and how many
+        // it needs before a copy is made.
+        uint64_t runStart = 0;
+        uint64_t hold = 2;
     };
     // One drawing call inside a static layer, kept until the layer ends.
     struct RecordedDraw {
@@ -127,6 +131,9 @@ private:
         PictureOutline outline;        // where its texels are not clear
         uint64_t lastFrame = 0;
     };
+    // Reduced copies of turned pictures kept at once (seven performers' parts
+    // and the lights need about a hundred); idle ones go after a while.
+    static constexpr size_t MAX_REDUCED_PICTURES = 256;
     struct RenderedText {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
@@ -144,6 +151,7 @@ private:
                           bool keepPixels);
     bool MakeScaled(const Texture& texture, ScaledCopy& copy, bool keepPixels);
     bool DrawTinted(const ScaledCopy& copy, const SDL_Rect& dst, SDL_Color tint);
+    bool FillCoversClip(const Vec2 (&corners)[4], SDL_Color color);
     bool ScratchReady();
     const uint32_t* TintedTexels(const Texture& texture, SDL_Color tint);
     const ReducedPicture* ReducedFor(const Texture& texture, const SDL_Rect& source, float minification, SDL_Color tint);
@@ -180,6 +188,7 @@ private:
     std::vector<SDL_Vertex> _vertices;
     std::vector<SDL_Vertex> _clipped, _ping, _pong;
     std::vector<uint8_t> _scaledTemp;
+    uint64_t _scratchUsedAt = 0;  // the last frame that used one of the buffers above
     std::vector<ScaledCopy> _scaled;
     size_t _scaledPixels = 0;
     // The format the renderer draws in best; textures are made in it, so

@@ -43,11 +43,14 @@ void ScaleBytes(const uint8_t* __restrict in, uint8_t* __restrict out, int bytes
 constexpr size_t SMALL_COPY_BYTES = 64 * 1024;
 // Rows at least this long have the next row's target asked into the cache ahead.
 constexpr int LONG_ROW = 64;
+// A texel (R,G,B,A bytes) with a tint applied, as a word in the renderer's order.
+inline uint32_t Tinted(const uint8_t* p, SDL_Color c, bool argb) {
+    const uint32_t r = Mod(p[0], c.r), g = Mod(p[1], c.g), b = Mod(p[2], c.b), a = Mod(p[3], c.a);
+    return a << 24 | (argb ? (r << 16 | g << 8 | b) : (b << 16 | g << 8 | r));
+}
+
 // Past this many tinted copies of textures the least recently drawn goes.
 constexpr size_t MAX_TINTED_TEXTURES = 8;
-// Reduced copies of turned pictures kept at once (seven performers' parts
-// and the lights need about a hundred); idle ones go after a while.
-constexpr size_t MAX_REDUCED_PICTURES = 256;
 
 // The smallest whole number at or above f, kept within [lo, hi]; inline,
 // where std::ceil and std::lround are calls into the C library for this target.
@@ -157,9 +160,13 @@ bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, s
         uScale = static_cast<float>(reduced->w);
         vScale = static_cast<float>(reduced->h);
     } else if (!plain) {
+        // Null until the tint is drawn on two frames running: the copy is
+        // the texture's whole size (a performer's atlas for a few parts), so
+        // a first frame tints the texels it reads instead of making one.
         texels = TintedTexels(texture, c);
     }
-    const uint8_t* rgba = texture.pixels().data();
+    // Read only when no copy serves: a picture whose pixels were let go is not decoded for nothing.
+    const uint8_t* rgba = texels ? nullptr : texture.pixels().data();
     const bool argb = _format == SDL_PIXELFORMAT_ARGB8888;
     // The texels a pixel may read: the texture's rectangle, whatever rounding does at its edges.
     const int uLo = static_cast<int>(uBase), uHi = std::max(uLo, std::min(tw, static_cast<int>(uBase + uScale)) - 1);
@@ -228,17 +235,34 @@ bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, s
         const auto inside = [](int64_t a, int64_t b, int lo, int hi) {
             return std::min(a, b) >= static_cast<int64_t>(lo) << 16 && std::max(a, b) < static_cast<int64_t>(hi + 1) << 16;
         };
-        if (texels && inside(u, uEnd, uLo, uHi) && inside(v, vEnd, vLo, vHi)) {
+        const bool unclamped = inside(u, uEnd, uLo, uHi) && inside(v, vEnd, vLo, vHi);
+        if (texels && unclamped) {
             TexelFetch::Row(texels, tw, u, v, du, dv, out + x0, x1 - x0);
+        } else if (plain && !texels && unclamped) {
+            // The texture's own pixels with no clamp (a first frame's
+            // full-screen backgrounds, before any copy is kept).
+            for (int x = x0; x < x1; ++x, u += du, v += dv) {
+                uint32_t p = 0;
+                std::memcpy(&p, rgba + (static_cast<size_t>(v >> 16) * static_cast<size_t>(tw) + static_cast<size_t>(u >> 16)) * 4, 4);
+                out[x] = p;
+            }
+            if (argb)
+                for (int x = x0; x < x1; ++x) out[x] = (out[x] & 0xff00ff00u) | (out[x] >> 16 & 0xffu) | (out[x] & 0xffu) << 16;
         } else if (texels) {
             for (int x = x0; x < x1; ++x, u += du, v += dv) out[x] = texels[texelAt(u, v)];
-        } else {
+        } else if (plain) {
             for (int x = x0; x < x1; ++x, u += du, v += dv) {
                 // R,G,B,A bytes are 0xAABBGGRR read as one little-endian word.
                 uint32_t p = 0;
                 std::memcpy(&p, rgba + texelAt(u, v) * 4, 4);
                 out[x] = argb ? (p & 0xff00ff00u) | (p >> 16 & 0xffu) | (p & 0xffu) << 16 : p;
             }
+        } else if (unclamped) {
+            for (int x = x0; x < x1; ++x, u += du, v += dv)
+                out[x] = Tinted(rgba + (static_cast<size_t>(v >> 16) * static_cast<size_t>(tw) + static_cast<size_t>(u >> 16)) * 4,
+                                c, argb);
+        } else {
+            for (int x = x0; x < x1; ++x, u += du, v += dv) out[x] = Tinted(rgba + texelAt(u, v) * 4, c, argb);
         }
         if (direct && x1 - x0 >= LONG_ROW && y + 1 < box.h) {
             // The next row's target pixels, about where this row's are, asked
@@ -307,17 +331,20 @@ const uint32_t* SdlDrawContext::TintedTexels(const Texture& texture, SDL_Color c
         it->id = texture.id();
         it->revision = texture.revision();
         it->tint = c;
+        it->texels = {};
+        it->lastFrame = _frame;
+        return nullptr;
+    }
+    // Made on the second frame running that draws it (not the second draw
+    // of one frame): most tinted pictures are drawn from a reduced copy by then.
+    if (it->texels.empty() && it->lastFrame + 1 == _frame) {
         const std::vector<uint8_t>& rgba = texture.pixels();
         it->texels.resize(rgba.size() / 4);
         const bool argb = _format == SDL_PIXELFORMAT_ARGB8888;
-        for (size_t i = 0; i < it->texels.size(); ++i) {
-            const uint8_t* p = &rgba[i * 4];
-            const uint32_t r = Mod(p[0], c.r), g = Mod(p[1], c.g), b = Mod(p[2], c.b), a = Mod(p[3], c.a);
-            it->texels[i] = a << 24 | (argb ? (r << 16 | g << 8 | b) : (b << 16 | g << 8 | r));
-        }
+        for (size_t i = 0; i < it->texels.size(); ++i) it->texels[i] = Tinted(&rgba[i * 4], c, argb);
     }
     it->lastFrame = _frame;
-    return it->texels.data();
+    return it->texels.empty() ? nullptr : it->texels.data();
 }
 
 const SdlDrawContext::ReducedPicture* SdlDrawContext::ReducedFor(const Texture& texture, const SDL_Rect& source,
@@ -332,12 +359,27 @@ const SdlDrawContext::ReducedPicture* SdlDrawContext::ReducedFor(const Texture& 
     const float factor = std::exp2(-static_cast<float>(steps) / 4);
     const int w = std::max(1, static_cast<int>(static_cast<float>(source.w) * factor + 0.5f));
     const int h = std::max(1, static_cast<int>(static_cast<float>(source.h) * factor + 0.5f));
-    const auto same = [&](const ReducedPicture& r) {
-        return r.id == texture.id() && r.revision == texture.revision() && r.w == w && r.h == h &&
-               r.source.x == source.x && r.source.y == source.y && r.source.w == source.w && r.source.h == source.h &&
-               r.tint.r == c.r && r.tint.g == c.g && r.tint.b == c.b && r.tint.a == c.a;
+    const auto samePicture = [&](const ReducedPicture& r) {
+        return r.id == texture.id() && r.revision == texture.revision() && r.source.x == source.x &&
+               r.source.y == source.y && r.source.w == source.w && r.source.h == source.h && r.tint.r == c.r &&
+               r.tint.g == c.g && r.tint.b == c.b && r.tint.a == c.a;
     };
+    const auto same = [&](const ReducedPicture& r) { return r.w == w && r.h == h && samePicture(r); };
     auto it = std::find_if(_reduced.begin(), _reduced.end(), same);
+    if ((it == _reduced.end() || it->texels.empty()) && steps > 1) {
+        // A copy one step larger, made already, serves as well (a few more
+        // texels read): a size swinging about a step's edge keeps one copy.
+        const float larger = std::exp2(-static_cast<float>(steps - 1) / 4);
+        const int lw = std::max(1, static_cast<int>(static_cast<float>(source.w) * larger + 0.5f));
+        const int lh = std::max(1, static_cast<int>(static_cast<float>(source.h) * larger + 0.5f));
+        const auto up = std::find_if(_reduced.begin(), _reduced.end(), [&](const ReducedPicture& r) {
+            return r.w == lw && r.h == lh && !r.texels.empty() && samePicture(r);
+        });
+        if (up != _reduced.end()) {
+            up->lastFrame = _frame;
+            return &*up;
+        }
+    }
     if (it != _reduced.end()) {
         // Made on the second frame running that draws it alike, so a tint or
         // size in motion makes none.

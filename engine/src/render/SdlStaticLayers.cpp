@@ -153,6 +153,7 @@ bool SdlDrawContext::Compose(LayerPicture& layer, const SDL_Rect& area) {
     SDL_GetRenderDrawColor(_renderer, &r, &g, &b, &a);
     SDL_GetRenderDrawBlendMode(_renderer, &mode);
     const size_t count = static_cast<size_t>(area.w) * area.h;
+    _scratchUsedAt = _frame;
     _layerPixels.resize(count * 2);
     bool ok = true;
     for (int pass = 0; pass < 2 && ok; ++pass) {

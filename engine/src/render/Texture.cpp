@@ -2,7 +2,12 @@
 
 #include <stb_image.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <climits>
 #include <cstring>
@@ -59,18 +64,35 @@ uint32_t BigEndian(const unsigned char* p) {
 
 // The size a PNG file declares, after checking that it starts with the
 // signature and an image header and that every chunk up to the end marker is
-// there in full. Decoding waits; this reads a few bytes per chunk.
+// there in full. Decoding waits; this reads the first block of the file
+// (every chunk of a small picture) and a chunk header at a time past it.
 std::pair<int, int> PngSizeOf(const std::filesystem::path& file, const std::string& name) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ContentError(name, "", "cannot open the file");
-    std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec) throw ContentError(name, "", "cannot read the file");
-    unsigned char head[8 + 8 + 13];
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head) ||
-        !std::equal(std::begin(PNG_SIGNATURE), std::end(PNG_SIGNATURE), head))
+    struct Fd {
+        int fd;
+        ~Fd() {
+            if (fd >= 0) ::close(fd);
+        }
+    } in{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (in.fd < 0) throw ContentError(name, "", "cannot open the file");
+    struct stat st {};
+    if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) throw ContentError(name, "", "cannot read the file");
+    const auto size = static_cast<uint64_t>(st.st_size);
+    const auto readAt = [&](unsigned char* to, size_t bytes, uint64_t at) {
+        size_t got = 0;
+        while (got < bytes) {
+            const ssize_t n = ::pread(in.fd, to + got, bytes - got, static_cast<off_t>(at + got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        return got;
+    };
+    unsigned char block[16384];
+    const size_t held = readAt(block, static_cast<size_t>(std::min<uint64_t>(size, sizeof block)), 0);
+    const unsigned char* head = block;
+    if (held < 8 + 8 + 13 || !std::equal(std::begin(PNG_SIGNATURE), std::end(PNG_SIGNATURE), head))
         throw ContentError(name, "", "not a PNG image (the file does not start with the PNG signature)");
-    if (size > static_cast<uintmax_t>(INT_MAX)) throw ContentError(name, "", "the file is too large");
+    if (size > static_cast<uint64_t>(INT_MAX)) throw ContentError(name, "", "the file is too large");
     if (BigEndian(head + 8) != 13 || std::memcmp(head + 12, "IHDR", 4) != 0)
         throw ContentError(name, "", "cannot read the PNG image: it has no image header");
     const uint32_t w = BigEndian(head + 16), h = BigEndian(head + 20);
@@ -79,8 +101,8 @@ std::pair<int, int> PngSizeOf(const std::filesystem::path& file, const std::stri
                                                             static_cast<int>(std::min<uint32_t>(h, INT_MAX))));
     for (uint64_t at = 8; at + 12 <= size;) {
         unsigned char chunk[8];
-        in.seekg(static_cast<std::streamoff>(at));
-        if (!in.read(reinterpret_cast<char*>(chunk), sizeof chunk)) break;
+        if (at + sizeof chunk <= held) std::memcpy(chunk, block + at, sizeof chunk);
+        else if (readAt(chunk, sizeof chunk, at) != sizeof chunk) break;
         const uint64_t end = at + 12 + BigEndian(chunk);
         if (end > size) break;
         if (std::memcmp(chunk + 4, "IEND", 4) == 0) return {static_cast<int>(w), static_cast<int>(h)};

@@ -1,4 +1,5 @@
 #include "engine/ui/Canvas.h"
+#include "../ComponentRoles.h"
 
 #include <algorithm>
 #include <array>
@@ -110,18 +111,21 @@ void LayoutTree(SceneObject* o, const Rect& parentRect) {
     if (RectTransform* rt = RectTransform::Of(o)) {
         const auto& components = o->components();
         bool after = false;
+        const auto controller = [&](size_t i) -> LayoutController* {
+            Component* c = components[i].get();
+            if (!ComponentRoles::Is(*c, ComponentRoles::LAYOUT_CONTROLLER) || !c->enabled() || c->isDestroyPending())
+                return nullptr;
+            return static_cast<LayoutController*>(c);
+        };
         for (size_t i = 1; i < components.size(); ++i)  // past the transform
-            if (auto* c = dynamic_cast<LayoutController*>(components[i].get());
-                c && c->enabled() && !c->isDestroyPending()) {
+            if (LayoutController* c = controller(i)) {
                 c->BeforePlacing(*rt, parentRect);
                 after = true;
             }
         rt->ApplyLayout(parentRect);
         if (after)
             for (size_t i = 1; i < components.size(); ++i)
-                if (auto* c = dynamic_cast<LayoutController*>(components[i].get());
-                    c && c->enabled() && !c->isDestroyPending())
-                    c->AfterPlacing(*rt, parentRect);
+                if (LayoutController* c = controller(i)) c->AfterPlacing(*rt, parentRect);
         own = rt->RectIn(parentRect);
     }
     for (size_t i = 0; i < o->childCount(); ++i) LayoutTree(o->GetChild(i), own);

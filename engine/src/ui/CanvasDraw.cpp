@@ -8,6 +8,7 @@
 #include <string>
 
 #include "UiInternal.h"
+#include "../ComponentRoles.h"
 #include "engine/Drawing.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
@@ -64,7 +65,7 @@ void DrawTree(Pass& pass, SceneObject* o, const Affine& parentWorld, const Rect&
         for (size_t i = 0; i < o->components().size(); ++i) {
             Component* c = o->components()[i].get();
             if (!c->enabled() || c->isDestroyPending()) continue;
-            if (auto* d = dynamic_cast<CanvasDrawable*>(c)) DrawOne(*c, *d, pass.context, placement);
+            if (CanvasDrawable* d = ComponentRoles::AsCanvasDrawable(*c)) DrawOne(*c, *d, pass.context, placement);
         }
     }
 

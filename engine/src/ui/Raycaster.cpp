@@ -1,4 +1,5 @@
 #include "engine/ui/Raycaster.h"
+#include "../ComponentRoles.h"
 
 #include <algorithm>
 
@@ -35,8 +36,9 @@ void HitTree(Probe& probe, SceneObject* o, const Affine& parentWorld, const Rect
         if (world.InverseXY(probe.world, local) && local.x >= own.x && local.x < own.x + own.w && local.y >= own.y &&
             local.y < own.y + own.h) {
             for (auto& c : o->components()) {
-                auto* g = dynamic_cast<UiGraphic*>(c.get());
-                if (g && g->raycastTarget && g->enabled() && !g->isDestroyPending())
+                if (!ComponentRoles::Is(*c, ComponentRoles::UI_GRAPHIC)) continue;
+                auto* g = static_cast<UiGraphic*>(c.get());
+                if (g->raycastTarget && g->enabled() && !g->isDestroyPending())
                     probe.out.push_back({g, o, probe.canvas});
             }
         }

@@ -1,4 +1,5 @@
 #include "engine/ui/RectTransform.h"
+#include "../ComponentRoles.h"
 
 #include <algorithm>
 #include <memory>
@@ -23,7 +24,9 @@ RectTransform* RectTransform::Ensure(SceneObject* object) {
 }
 
 RectTransform* RectTransform::Of(const SceneObject* object) {
-    return object ? dynamic_cast<RectTransform*>(object->transform()) : nullptr;
+    // Asked for every object of every canvas pass: the transform's roles, not a dynamic_cast.
+    Transform* t = object ? object->transform() : nullptr;
+    return t && ComponentRoles::Is(*t, ComponentRoles::RECT_TRANSFORM) ? static_cast<RectTransform*>(t) : nullptr;
 }
 
 // ---- the rectangle ----

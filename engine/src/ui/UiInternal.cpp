@@ -1,4 +1,5 @@
 #include "UiInternal.h"
+#include "../ComponentRoles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,15 +62,17 @@ Parts Scan(const SceneObject* object) {
     for (size_t i = 1; i < components.size(); ++i) {
         Component* component = components[i].get();
         if (!component->enabled() || component->isDestroyPending()) continue;
-        if (auto* group = dynamic_cast<const CanvasGroup*>(component)) {
+        const uint16_t roles = ComponentRoles::Of(*component);
+        if (roles & ComponentRoles::CANVAS_GROUP) {
+            const auto* group = static_cast<const CanvasGroup*>(component);
             parts.alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
             parts.interactable = parts.interactable && group->interactable;
             parts.blocksRaycasts = parts.blocksRaycasts && group->blocksRaycasts;
-        } else if (auto* clip = dynamic_cast<const RectClip*>(component)) {
-            if (!parts.clip) parts.clip = clip;
-        } else if (auto* layer = dynamic_cast<const StaticLayer*>(component)) {
-            if (!parts.staticLayer) parts.staticLayer = layer;
-        } else if (dynamic_cast<CanvasDrawable*>(component)) {
+        } else if (roles & ComponentRoles::RECT_CLIP) {
+            if (!parts.clip) parts.clip = static_cast<const RectClip*>(component);
+        } else if (roles & ComponentRoles::STATIC_LAYER) {
+            if (!parts.staticLayer) parts.staticLayer = static_cast<const StaticLayer*>(component);
+        } else if (roles & ComponentRoles::CANVAS_DRAWABLE) {
             parts.drawable = true;
         }
     }
