@@ -199,7 +199,6 @@ void Texture::CountFrame() {
         if (s_frame - s_kept[i]->_askedFrame >= KEEP_IDLE_FRAMES) s_kept[i]->ReleasePixels();
 }
 
-
 void Texture::DecodeAhead() const {
     if (_file.empty() || !_pixels.empty() || _ahead) return;
     _ahead = PictureDecodes::Start(_file, _width, _height, CacheFolder::path());
