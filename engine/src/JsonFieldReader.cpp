@@ -26,23 +26,14 @@ const Json* JsonFieldReader::Take(const char* name, Place& at) {
     if (f.list) {
         if (name) throw std::logic_error(std::string("list element read by name '") + name + "'");
         if (f.next >= f.node->size()) throw std::logic_error("read past the end of a list");
-        // Built in place: a copy of the frame's path per value read adds up over a scene.
-        at.file = _file;
-        at.path.reserve(f.path.size() + 8);
-        at.path.assign(f.path).append("[").append(std::to_string(f.next)).append("]");
+        at = Place{_file, f.path}.At(f.next);
         return &(*f.node)[f.next++];
     }
     if (!name) throw std::logic_error("a field without a name outside a list");
     f.asked.emplace_back(name);
     auto it = f.node->find(name);
     if (it == f.node->end()) return nullptr;
-    at.file = _file;
-    if (f.path.empty()) {
-        at.path.assign(name);
-    } else {
-        at.path.reserve(f.path.size() + 1 + std::char_traits<char>::length(name));
-        at.path.assign(f.path).append(".").append(name);
-    }
+    at = Place{_file, f.path}.At(name);
     return &*it;
 }
 

@@ -1,14 +1,11 @@
 // Plain values in content files: checked conversions from JSON, with messages
 // that say what was expected and what was found; and reading files.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <string_view>
 
 #include "ContentInternal.h"
@@ -172,36 +169,13 @@ Json ParseJson(const std::string& text, const std::string& file) {
 
 Json LoadJsonFile(const std::filesystem::path& file) {
     const std::string name = DisplayName(file);
-    // One open, one fstat and one read into a buffer of the file's size: the
-    // scene build reads every template and settings file this way, and a
-    // stat by name, a stream and a string copy per file were a good part of it.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) throw ContentError(name, "", "file not found");
-        throw ContentError(name, "", "cannot read the file");
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        throw ContentError(name, "", "file not found");
-    }
-    std::string text;
-    text.resize(static_cast<size_t>(info.st_size));
-    size_t got = 0;
-    bool failed = false;
-    // Read to the end even when the file grew after fstat; stop at its real end if it shrank.
-    for (;;) {
-        if (got == text.size()) text.resize(text.size() + 4096);
-        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) { failed = true; break; }
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    if (failed) throw ContentError(name, "", "cannot read the file");
-    text.resize(got);
-    return ParseJson(text, name);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) throw ContentError(name, "", "file not found");
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in && !in.eof()) throw ContentError(name, "", "cannot read the file");
+    return ParseJson(text.str(), name);
 }
 
 bool IsSafeAssetPath(std::string_view path) {

@@ -397,13 +397,7 @@ std::unique_ptr<SkeletonData> LoadSkeletonFile(const std::filesystem::path& file
     if (size > MAX_FILE_BYTES) throw Engine::ContentError(name, "", "the file is too large for a skeleton");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw Engine::ContentError(name, "", "cannot read the file");
-    // One read of the size found above (a character at a time through a stream
-    // iterator cost more than the parse of a small skeleton); a file that grew
-    // since is read on to its end.
-    std::string text(static_cast<size_t>(size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
-    if (in) text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::unique_ptr<SkeletonData> data = ParseSkeleton(text, name);
     data->SetName(std::string(assetPath));
     return data;
