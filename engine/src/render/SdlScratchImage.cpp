@@ -459,7 +459,8 @@ bool SdlDrawContext::ScratchReady() {
 bool SdlDrawContext::TargetReady() {
     // Not while a layer is composed into a picture of its own.
     if (!_targetUsable || SDL_GetRenderTarget(_renderer)) return false;
-    // What SDL has queued is drawn first, so that the order of drawing holds.
+    // What SDL has queued (the frame's clear too) is drawn first, so that the order of drawing holds.
+    FlushClear();
     SDL_RenderFlush(_renderer);
     return true;
 }
