@@ -12,7 +12,9 @@
 // Targets: start within 1.5x of bare SDL2, peak at most 100 MB.
 //
 // And the same for a run that switches modes (Normal, Horror, Vesko, Normal),
-// where a mode's backgrounds come and the old ones go.
+// where a mode's backgrounds come and the old ones go. For both play runs it
+// names the longest frames once the script plays (a performer joining, a
+// mode's first frame): the stalls a player notices.
 //
 // Usage: footprint_bench [--runs N] [--seconds S] [--size WxH] [--modes SCRIPT] [--before GAME]
 //                        [GAME BARE_SDL SCRIPT]
@@ -31,6 +33,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +49,7 @@ struct Run {
     double ms = -1;       // to the marker line; -1 when it never came
     long maxRssKb = -1;   // the child's high-water mark over its whole life
     std::vector<long> rssSamplesKb;  // its resident size every SAMPLE_MS while it ran
+    std::vector<std::string> slowFrames;  // its "slow_frame ..." lines
     int status = -1;
 };
 
@@ -107,8 +111,10 @@ Run RunOnce(const std::vector<std::string>& argv, const char* marker) {
             const size_t at = buffer.find(marker);
             if (at != std::string::npos && buffer.find('\n', at) != std::string::npos) r.ms = NowMs() - start;
         }
-        // Only the tail can still hold a marker that is being written.
-        if (buffer.size() > 1 << 16) buffer.erase(0, buffer.size() - 4096);
+        // Whole lines are looked at once and dropped; the last may still be
+        // being written.
+        for (size_t end; (end = buffer.find('\n')) != std::string::npos; buffer.erase(0, end + 1))
+            if (buffer.compare(0, 11, "slow_frame ") == 0) r.slowFrames.push_back(buffer.substr(0, end));
     }
     close(out[0]);
     rusage usage{};
@@ -136,16 +142,76 @@ void Usage(FILE* to) {
 struct Play {
     long steadyKb = -1;  // the most in the last quarter
     long peakKb = -1;    // the kernel's high-water mark of the whole run
+    // The longest frames once the script plays (scene loads before it are
+    // start-up's business; its screenshots are left out), longest first, and
+    // how many took HITCH_MS or more.
+    std::vector<double> worstMs;
+    long worstFrame = -1;
+    int hitches = 0;
     bool ok = false;
 };
+
+// Two frames at 60 a second: a stall a player sees while a stage fills.
+constexpr double HITCH_MS = 33;
+// The scripts act from their second 2 on; the virtual clock makes 60 frames a second.
+constexpr long SCRIPT_FRAME = 2 * 60;
+constexpr size_t WORST_SHOWN = 3;
+
+// The frames a script takes a screenshot on (writing the PNG is the
+// script's business, not a stall in play): "at Ns" lines at 60 frames a second.
+std::vector<long> ScreenshotFrames(const std::string& script) {
+    std::vector<long> frames;
+    FILE* f = std::fopen(script.c_str(), "r");
+    if (!f) return frames;
+    char line[512];
+    double at = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        double seconds = 0;
+        if (std::sscanf(line, "at %lfs", &seconds) == 1) at = seconds;
+        else if (std::strncmp(line, "screenshot", 10) == 0) frames.push_back(std::lround(at * 60));
+    }
+    std::fclose(f);
+    return frames;
+}
+
+void NoteFrames(const std::vector<std::string>& lines, const std::vector<long>& screenshots, Play& play) {
+    std::vector<std::pair<double, long>> frames;
+    for (const std::string& line : lines) {
+        long frame = -1;
+        double ms = -1;
+        if (std::sscanf(line.c_str(), "slow_frame %ld ms=%lf", &frame, &ms) != 2 || frame < SCRIPT_FRAME) continue;
+        if (std::any_of(screenshots.begin(), screenshots.end(), [&](long s) { return std::labs(frame - s) <= 1; }))
+            continue;
+        frames.emplace_back(ms, frame);
+    }
+    std::sort(frames.rbegin(), frames.rend());
+    for (const auto& [ms, frame] : frames) {
+        if (ms >= HITCH_MS) ++play.hitches;
+        if (play.worstMs.size() < WORST_SHOWN) play.worstMs.push_back(ms);
+    }
+    if (!frames.empty()) play.worstFrame = frames.front().second;
+}
+
+std::string Worst(const Play& play) {
+    std::string text;
+    char number[32];
+    for (double ms : play.worstMs) {
+        std::snprintf(number, sizeof number, "%s%.1f", text.empty() ? "" : " ", ms);
+        text += number;
+    }
+    return text.empty() ? "-" : text;
+}
 
 Play PlayOnce(const std::string& game, const std::string& script, const std::string& seconds, const std::string& size,
               const std::string& dataDir) {
     std::filesystem::remove_all(dataDir);
+    // Every frame of 10 ms or more is named, so the worst ones are known
+    // without printing them all.
     const std::vector<std::string> play = {game, "--headless", "--size", size, "--seconds", seconds,
-                                           "--script", script, "--data-dir", dataDir};
+                                           "--script", script, "--data-dir", dataDir, "--report-frames-over", "10"};
     const Run p = RunOnce(play, "\n");
     Play result;
+    NoteFrames(p.slowFrames, ScreenshotFrames(script), result);
     for (size_t i = p.rssSamplesKb.size() * 3 / 4; i < p.rssSamplesKb.size(); ++i)
         result.steadyKb = std::max(result.steadyKb, p.rssSamplesKb[i]);
     result.peakKb = p.maxRssKb;
@@ -237,10 +303,14 @@ int main(int argc, char** argv) {
                 seconds.c_str());
     std::printf("  peak RSS of the whole run MB  %8.1f      %8.1f   %6.2f   (start and mode switch included)\n",
                 Mb(p.peakKb), Mb(bareRss), bareRss > 0 ? static_cast<double>(p.peakKb) / bareRss : 0.0);
+    std::printf("  seven performers, worst frames ms  %s (frame %ld), %d of %.0f ms or more\n", Worst(p).c_str(),
+                p.worstFrame, p.hitches, HITCH_MS);
     if (!modes.empty()) {
         std::printf("  switching modes, %s s:\n", seconds.c_str());
         std::printf("    RSS in the last quarter MB  %8.1f\n", Mb(m.steadyKb));
         std::printf("    peak RSS of the run MB      %8.1f\n", Mb(m.peakKb));
+        std::printf("    worst frames ms             %s (frame %ld), %d of %.0f ms or more\n", Worst(m).c_str(),
+                    m.worstFrame, m.hitches, HITCH_MS);
     }
     if (!before.empty()) {
         std::printf("before (%s) and after, the same runs:\n", before.c_str());
@@ -251,6 +321,9 @@ int main(int argc, char** argv) {
             std::printf("  switching modes, last quarter %8.1f   %8.1f\n", Mb(bm.steadyKb), Mb(m.steadyKb));
             std::printf("  switching modes, peak MB      %8.1f   %8.1f\n", Mb(bm.peakKb), Mb(m.peakKb));
         }
+        std::printf("  worst frames ms, seven        before %s; after %s\n", Worst(bp).c_str(), Worst(p).c_str());
+        if (!modes.empty())
+            std::printf("  worst frames ms, modes        before %s; after %s\n", Worst(bm).c_str(), Worst(m).c_str());
     }
     const bool ok = gm > 0 && bm0 > 0 && p.ok && (modes.empty() || m.ok) && (before.empty() || bp.ok);
     return ok ? 0 : 1;

@@ -183,9 +183,6 @@ void ChangeFocus(bool focused) {
 // look like a clean one to whoever started it.
 constexpr int EXIT_UNSAVED_FILES = 3;
 
-// Six frames at 60 a second: a hitch anyone sees.
-constexpr double SLOW_FRAME_SECONDS = 0.1;
-
 bool ReportUnsavedFiles() {
     std::vector<std::string> unsaved = UnsavedFiles::list();
     if (unsaved.empty()) return false;
@@ -282,7 +279,7 @@ bool App::Frame() {
         }
         // Each hitch a player would notice is named as it happens, so a run can
         // tell a scene load from a stall while a service is away.
-        if (took >= SLOW_FRAME_SECONDS) {
+        if (took * 1000.0 >= _options.slowFrameMs) {
             std::printf("slow_frame %ld ms=%.1f at_s=%.2f\n", _framesRun - 1, took * 1000.0, _frameStart - _firstFrameStart);
             std::fflush(stdout);
         }

@@ -40,6 +40,11 @@ RunOptions ParseCommandLine(const std::vector<std::string>& args) {
         else if (flag == "--report-startup") o.reportStartup = true;
         else if (flag == "--real-clock") o.realClock = true;
         else if (flag == "--report-frames") o.reportFrames = true;
+        else if (flag == "--report-frames-over") {
+            o.slowFrameMs = Number<double>(flag, value());
+            if (o.slowFrameMs < 0) throw UsageError("--report-frames-over: expected milliseconds, 0 or more");
+            o.reportFrames = true;
+        }
         else if (flag == "--fixed-step") {
             o.fixedStep = Number<float>(flag, value());
             if (o.fixedStep <= 0 || o.fixedStep > 1) throw UsageError("--fixed-step: expected seconds between 0 and 1");
@@ -127,6 +132,9 @@ Options:
       --report-frames   print "slow_frame F ms=X at_s=T" for each frame that took 100 ms
                         or more and "frames N worst_frame_ms=X worst_frame=F" at quit:
                         times between frame starts on the real clock, whatever the clock
+      --report-frames-over MS
+                        as --report-frames, naming each frame that took MS milliseconds
+                        or more instead
 
 Exit status: 0 on a clean quit, 1 on bad content or a failed start, 2 on bad arguments.
 )";

@@ -87,6 +87,9 @@ void ButtonCharacter::OnPointerDown(const Engine::PointerEventData&) {
     } else {
         if (_coroutine) StopRoutine(_coroutine);
         _coroutine = StartRoutine(PressRoutine());
+        // The drop, a few frames on, gives a performer this sound's skin.
+        if (GameManager::hasInstance())
+            if (GameManager* conductor = GameManager::instance()) conductor->GetPerformersReady(true);
     }
     Game::DataTutorial::tutDragItem().SetValue(true);
     StaticBus<EventHideTut>::Post(nullptr);

@@ -80,9 +80,21 @@ void GameManager::StaticBus_StartGame(EventStartGame* e) {
         Engine::Log::Warning("GameManager: EventStartGame posted without a mode; ignored");
         return;
     }
+    // Play came back home and went on again before the last play's first
+    // frames let go of what they did not use.
+    if (_untakenCheckFrame != 0 && CharacterManager::hasInstance())
+        if (CharacterManager* sounds = CharacterManager::instance()) sounds->ForgetModeAhead(_mode);
     _mode = e->mode();
+    // What the first frame of play needs goes to the workers before this
+    // thread reads the clips (unless a press already sent it).
+    GetBackgroundsReady(_mode);
+    GetPerformersReady(false);
     if (CharacterManager::hasInstance())
-        if (CharacterManager* sounds = CharacterManager::instance()) sounds->KeepSoundsOf(_mode);
+        if (CharacterManager* sounds = CharacterManager::instance()) {
+            sounds->GetModeReady(_mode);
+            sounds->KeepSoundsOf(_mode);
+        }
+    _untakenCheckFrame = Engine::Time::frameCount() + READY_FRAMES;
     _timeBeat = BeatLength(_mode);
     _beatClock.SetLength(BeatClock::SamplesOf(_timeBeat));
     if (_beatClock.isRunning())
@@ -95,7 +107,6 @@ void GameManager::StaticBus_StartGame(EventStartGame* e) {
     const Engine::Handle<Engine::Image>* layers[] = {&_bg, &_bg1, &_bg2};
     for (size_t i = 0; i < before.size(); ++i)
         if (const Engine::Image* image = layers[i]->get()) before[i] = Picture(image->sprite);
-    GetBackgroundsReady(_mode);
     Init();
     LetGoOfHidden(before);
     // A press got another mode's set ready, then a different button started play.
@@ -110,6 +121,9 @@ void GameManager::StaticBus_StartGame(EventStartGame* e) {
 void GameManager::StaticBus_ModeAhead(EventModeAhead* e) {
     if (!e || _state == State::Gameplay) return;
     GetBackgroundsReady(e->mode());
+    if (CharacterManager::hasInstance())
+        if (CharacterManager* sounds = CharacterManager::instance()) sounds->GetModeReady(e->mode());
+    GetPerformersReady(false);
     _readyMode = e->mode();
     _readyFrame = Engine::Time::frameCount();
 }
@@ -131,6 +145,14 @@ void GameManager::GetBackgroundsReady(Mode mode) {
     // begun for it would never be taken and would only hold its pixels.
     for (const Engine::Texture* picture : BackgroundsOf(mode))
         if (picture && !IsShownBackground(picture)) picture->DecodeAhead();
+}
+
+void GameManager::GetPerformersReady(bool decodeAhead) {
+    std::vector<const Engine::Texture*> atlases;
+    for (const Engine::Handle<Character>& c : _characters)
+        if (const Character* character = c.get())
+            if (const Skeleton::SkeletonUiView* view = character->skeletonGraphic().get()) view->AddPicturesShown(atlases);
+    for (const Engine::Texture* atlas : atlases) atlas->KeepPixelsAWhile(decodeAhead);
 }
 
 void GameManager::LetGoOfHidden(const std::array<const Engine::Texture*, 3>& pictures) {
@@ -258,7 +280,15 @@ void GameManager::OnFrame() {
     if (_readyMode != Mode::None && _state != State::Gameplay &&
         Engine::Time::frameCount() - _readyFrame > READY_FRAMES) {
         LetGoOfHidden(BackgroundsOf(_readyMode));
+        if (CharacterManager::hasInstance())
+            if (CharacterManager* sounds = CharacterManager::instance()) sounds->ForgetModeAhead(_readyMode);
         _readyMode = Mode::None;
+    }
+    // Tray pictures got ready for play that its first frames did not draw go.
+    if (_untakenCheckFrame != 0 && Engine::Time::frameCount() >= _untakenCheckFrame) {
+        _untakenCheckFrame = 0;
+        if (CharacterManager::hasInstance())
+            if (CharacterManager* sounds = CharacterManager::instance()) sounds->ForgetModeAhead(_mode);
     }
     HotKey();
 }

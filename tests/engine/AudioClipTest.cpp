@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,56 @@ TEST_F(AudioClipTest, FileClipsReadTheirSamplesWhenNeededAndCanLetThemGo) {
     Log::RemoveSink(sink);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("beat"), std::string::npos) << errors[0];
+}
+
+// Read ahead on a worker, a clip's samples are the ones Load would read; they
+// reach the clip only when Load takes them, and given up they are freed.
+TEST_F(AudioClipTest, ClipsReadAheadAreTheSamplesLoadReadsAndGoWhenGivenUp) {
+    std::vector<std::unique_ptr<AudioClip>> clips;
+    std::vector<std::vector<int>> wanted;
+    for (int i = 0; i < 24; ++i) {
+        // Some large enough that a worker is still at one when it is taken.
+        std::vector<int> samples(i % 4 == 0 ? 2 * 96000 : 2 * 480);
+        for (size_t k = 0; k < samples.size(); ++k) samples[k] = static_cast<int>((k * 37 + i * 1001) % 65536) - 32768;
+        clips.push_back(AudioClip::OpenFile(Write("ahead" + std::to_string(i) + ".wav", PcmWav(16, 2, 48000, samples))));
+        wanted.push_back(std::move(samples));
+    }
+    const int64_t before = AudioClip::residentSampleBytes();
+    for (auto& clip : clips) {
+        clip->LoadAhead();
+        EXPECT_TRUE(clip->isLoadingAhead());
+        // Nothing the mixer could see until Load takes it.
+        EXPECT_FALSE(clip->isLoaded());
+    }
+    // Taken at once, whether a worker has begun, finished or not yet started each.
+    for (size_t i = 0; i < clips.size(); ++i) {
+        ASSERT_TRUE(clips[i]->Load()) << i;
+        EXPECT_FALSE(clips[i]->isLoadingAhead()) << i;
+        const std::vector<int16_t>& got = clips[i]->mixData()->samples;
+        ASSERT_EQ(got.size(), wanted[i].size()) << i;
+        for (size_t k = 0; k < got.size(); ++k) ASSERT_EQ(got[k], wanted[i][k]) << i << " " << k;
+        clips[i]->LoadAhead();  // in memory already: nothing to read
+        EXPECT_FALSE(clips[i]->isLoadingAhead()) << i;
+    }
+
+    // Given up (the press that asked for them slid off): every read ends unseen.
+    for (auto& clip : clips) clip->Unload();
+    EXPECT_EQ(AudioClip::residentSampleBytes(), before);
+    for (auto& clip : clips) clip->LoadAhead();
+    for (auto& clip : clips) clip->Unload();
+    for (auto& clip : clips) EXPECT_FALSE(clip->isLoaded() || clip->isLoadingAhead());
+    // A running read lets its samples go when it ends.
+    for (int wait = 0; wait < 500 && AudioClip::residentSampleBytes() != before; ++wait) usleep(2000);
+    EXPECT_EQ(AudioClip::residentSampleBytes(), before);
+    // A clip dropped with its read still queued or running.
+    for (int i = 0; i < 4; ++i) AudioClip::OpenFile(_dir / ("ahead" + std::to_string(i) + ".wav"))->LoadAhead();
+
+    // A file that changed since it was opened is read again by Load, which says what went wrong.
+    auto changed = AudioClip::OpenFile(Write("changed.wav", PcmWav(16, 2, 48000, std::vector<int>(2 * 480, 100))));
+    Write("changed.wav", PcmWav(16, 2, 48000, std::vector<int>(2 * 960, 200)));
+    changed->LoadAhead();
+    ASSERT_TRUE(changed->Load());
+    EXPECT_EQ(changed->mixData()->samples[0], 200) << "the file as it is now, read by Load itself";
 }
 
 // Ogg Vorbis files are made with the system's libsndfile when it is there

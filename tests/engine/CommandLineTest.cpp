@@ -1,4 +1,4 @@
-// The program's command line: the virtual clock's options.
+// The program's command line: the virtual clock's options and the frame report.
 
 #include <gtest/gtest.h>
 
@@ -33,6 +33,16 @@ TEST(CommandLineTest, FrameJitterNeedsTheVirtualClockAndAFractionInRange) {
             EXPECT_NE(std::string(e.what()).find(bad.says), std::string::npos) << e.what();
         }
     }
+}
+
+TEST(CommandLineTest, TheSlowFrameThresholdTurnsTheFrameReportOn) {
+    EXPECT_FALSE(ParseCommandLine({}).reportFrames);
+    EXPECT_DOUBLE_EQ(ParseCommandLine({"--report-frames"}).slowFrameMs, 100);
+    const Engine::RunOptions o = ParseCommandLine({"--report-frames-over", "25"});
+    EXPECT_TRUE(o.reportFrames);
+    EXPECT_DOUBLE_EQ(o.slowFrameMs, 25);
+    for (const char* bad : {"-1", "soon", "inf"})
+        EXPECT_THROW(ParseCommandLine({"--report-frames-over", bad}), UsageError) << bad;
 }
 
 }  // namespace

@@ -81,3 +81,60 @@ TEST(PictureDecodeTest, AFileGoneBadBeforeItsDecodeIsShownTransparentWithOneErro
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("bad.png"), std::string::npos) << errors[0];
 }
+
+// A picture that copies are made from again and again (an atlas whose parts
+// each joining performer shows) is not decoded on the frame each time: once
+// the main thread has had to decode it again soon after letting it go, or once
+// it is asked to be kept, the renderer's let-go waits until nothing has asked
+// for its pixels for a while.
+TEST(PictureDecodeTest, APictureWantedAgainSoonKeepsItsPixelsUntilIdle) {
+    const std::filesystem::path file = WritePicture("atlas", 64, 32, 9);
+    const std::unique_ptr<Texture> atlas = Texture::OpenPngFile(file);
+    const std::vector<uint8_t> px = atlas->pixels();
+    // Let go once, as the renderer does after its copy: not kept yet.
+    atlas->ReleasePixelsUnlessKept();
+    EXPECT_FALSE(atlas->hasPixelsInMemory());
+    Texture::CountFrame();
+    EXPECT_EQ(atlas->pixels(), px);
+    EXPECT_EQ(atlas->decodesWaitedFor(), 2);
+    EXPECT_TRUE(atlas->isKeptAWhile());
+    for (uint64_t i = 0; i + 1 < Texture::KEEP_IDLE_FRAMES; ++i) {
+        atlas->ReleasePixelsUnlessKept();
+        Texture::CountFrame();
+    }
+    ASSERT_TRUE(atlas->hasPixelsInMemory());
+    (void)atlas->pixels();  // asked for again: idle from here on
+    EXPECT_EQ(atlas->decodesWaitedFor(), 2);
+    for (uint64_t i = 0; i + 1 < Texture::KEEP_IDLE_FRAMES; ++i) Texture::CountFrame();
+    EXPECT_TRUE(atlas->hasPixelsInMemory());
+    Texture::CountFrame();
+    EXPECT_FALSE(atlas->hasPixelsInMemory());
+    EXPECT_FALSE(atlas->isKeptAWhile());
+
+    // Wanted again long after it went: decoded, and let go as any picture is.
+    for (uint64_t i = 0; i <= Texture::RECALL_FRAMES; ++i) Texture::CountFrame();
+    EXPECT_EQ(atlas->pixels(), px);
+    EXPECT_FALSE(atlas->isKeptAWhile());
+    atlas->ReleasePixelsUnlessKept();
+    EXPECT_FALSE(atlas->hasPixelsInMemory());
+
+    // Asked to be kept: decoded ahead, taken without a wait, and given up when
+    // never asked for (the drag that asked for it was dropped nowhere).
+    atlas->KeepPixelsAWhile();
+    EXPECT_TRUE(atlas->isDecodingAhead());
+    EXPECT_EQ(atlas->pixels(), px);
+    atlas->ReleasePixelsUnlessKept();
+    EXPECT_TRUE(atlas->hasPixelsInMemory());
+    atlas->ReleasePixels();  // a holder that means it lets go at once
+    EXPECT_FALSE(atlas->hasPixelsInMemory());
+    atlas->KeepPixelsAWhile();
+    for (uint64_t i = 0; i < Texture::KEEP_IDLE_FRAMES; ++i) Texture::CountFrame();
+    EXPECT_FALSE(atlas->isDecodingAhead());
+    EXPECT_FALSE(atlas->hasPixelsInMemory());
+
+    // A picture made in memory is never on the list: it has nowhere to come back from.
+    const std::unique_ptr<Texture> made = Texture::FromRgba(1, 1, {1, 2, 3, 4});
+    made->KeepPixelsAWhile();
+    EXPECT_FALSE(made->isKeptAWhile());
+    std::filesystem::remove(file);
+}

@@ -483,6 +483,115 @@ TEST_F(GameSceneTest, AModeButtonPressDecodesItsBackgroundsAheadAndPlayLetsTheOl
     }
 }
 
+// A press on a mode button reads that mode's clips (and decodes its tray
+// icons) on the worker threads, and play takes those very reads; a press that
+// slides off lets them go again. A
+// sound dragged onto a performer needs the performer atlas's pixels for the
+// parts its skin shows: they are decoded ahead as the sound is pressed, and
+// stay while the stage fills, so a join does not decode them on the frame.
+TEST_F(GameSceneTest, AModePressReadsItsClipsAheadAndAJoinDecodesNoAtlasOnTheFrame) {
+    auto clipsOf = [&](Mode mode) {
+        std::vector<Engine::AudioClip*> clips;
+        for (const CharacterConfig& config : *sounds->GetCharacterConfigs(mode))
+            for (const Engine::Handle<Engine::AudioClip>& clip : config.clips)
+                if (Engine::AudioClip* c = clip.get(); c && std::find(clips.begin(), clips.end(), c) == clips.end())
+                    clips.push_back(c);
+        return clips;
+    };
+    auto press = [&](const std::string& path) {
+        const Engine::ScreenPoint at = Engine::RectTransform::Of(Find(path))->screenCenter();
+        DuringNextFrame([&] {
+            Engine::InputFeed::MovePointer(at);
+            Engine::InputFeed::PressPointer(0);
+        });
+        return at;
+    };
+    const std::vector<Engine::AudioClip*> horror = clipsOf(Mode::Horror), vesko = clipsOf(Mode::Vesko);
+    ASSERT_FALSE(horror.empty());
+    Frames(6);
+    for (const Engine::AudioClip* c : horror) ASSERT_FALSE(c->isLoaded()) << c->name();
+
+    // Pressed and let go on the button: play starts with every clip read, once.
+    const int64_t resident = Engine::AudioClip::residentSampleBytes();
+    const Engine::ScreenPoint button = press("Canvas/Home/Screen/Horror");
+    for (const Engine::AudioClip* c : horror) EXPECT_TRUE(c->isLoadingAhead()) << c->name();
+    DuringNextFrame([&] {
+        Engine::InputFeed::MovePointer(button);
+        Engine::InputFeed::ReleasePointer(0);
+    });
+    ASSERT_EQ(conductor->mode(), Mode::Horror);
+    int64_t bytes = 0, smallest = INT64_MAX;
+    for (const Engine::AudioClip* c : horror) {
+        ASSERT_TRUE(c->isLoaded()) << c->name();
+        EXPECT_FALSE(c->isLoadingAhead()) << c->name();
+        const auto held = static_cast<int64_t>(c->mixData()->samples.capacity() * sizeof(int16_t));
+        bytes += held;
+        smallest = std::min(smallest, held);
+    }
+    // (The button's own click sound may have come in meanwhile.)
+    const int64_t extra = Engine::AudioClip::residentSampleBytes() - resident - bytes;
+    EXPECT_GE(extra, 0);
+    EXPECT_LT(extra, smallest) << "a clip was read twice or a read was left over";
+    Frames(3);
+
+    // Two sounds dragged onto two performers, a second apart.
+    std::vector<const Engine::Texture*> atlases;
+    conductor->characters()[0]->skeletonGraphic()->AddPicturesShown(atlases);
+    ASSERT_EQ(atlases.size(), 1u);
+    const Engine::Texture* atlas = atlases[0];
+    const auto& buttons = gameplay->buttonCharacters();
+    auto join = [&](size_t sound, size_t performer) {
+        const Engine::ScreenPoint from = Engine::RectTransform::Of(buttons[sound]->sceneObject())->screenCenter();
+        const std::string hit = "Canvas/Stage/Performers/Performer " + std::to_string(performer + 1) + "/Hit";
+        const Engine::ScreenPoint to = Engine::RectTransform::Of(Find(hit))->screenCenter();
+        DuringNextFrame([&] {
+            Engine::InputFeed::MovePointer(from);
+            Engine::InputFeed::PressPointer(0);
+        });
+        EXPECT_TRUE(atlas->hasPixelsInMemory() || atlas->isDecodingAhead()) << "pressed, the atlas is on its way";
+        Frames(2);
+        Engine::InputFeed::MovePointer(to);
+        Frames(2);
+        DuringNextFrame([] { Engine::InputFeed::ReleasePointer(0); });
+        Frames(3);
+        EXPECT_TRUE(conductor->characters()[performer]->isEquip()) << performer;
+    };
+    const int waited = atlas->decodesWaitedFor();
+    join(0, 0);
+    EXPECT_TRUE(atlas->isKeptAWhile());
+    Frames(60);
+    EXPECT_TRUE(atlas->hasPixelsInMemory()) << "kept past the renderer's copies while the stage fills";
+    join(1, 1);
+    Frames(10);
+    EXPECT_EQ(atlas->decodesWaitedFor(), waited) << "a join decoded the atlas on the frame";
+
+    // Back home, a press on another mode that slides off: its reads are given up.
+    Click("Canvas/Gameplay/Screen/Back");
+    Frames(3);
+    ASSERT_EQ(conductor->state(), State::Home);
+    std::vector<const Engine::Texture*> icons;
+    for (const CharacterConfig& config : *sounds->GetCharacterConfigs(Mode::Vesko))
+        if (const Engine::Sprite* icon = config.icon.get(); icon && !icon->texture()->hasPixelsInMemory())
+            icons.push_back(icon->texture());
+    ASSERT_FALSE(icons.empty());
+    press("Canvas/Home/Screen/Vesko");
+    for (const Engine::AudioClip* c : vesko)
+        EXPECT_TRUE(c->isLoaded() || c->isLoadingAhead()) << c->name();
+    for (const Engine::Texture* icon : icons) EXPECT_TRUE(icon->isDecodingAhead()) << icon->name();
+    // The clips of the mode played last go as the new ones are read: both
+    // sets at once would add a mode's clips to the switch's peak.
+    for (const Engine::AudioClip* c : horror)
+        if (std::find(vesko.begin(), vesko.end(), c) == vesko.end()) {
+            EXPECT_FALSE(c->isLoaded()) << c->name();
+        }
+    DuringNextFrame([] { Engine::InputFeed::MovePointer({5, 300}); });
+    DuringNextFrame([] { Engine::InputFeed::ReleasePointer(0); });
+    Frames(static_cast<int>(GameManager::READY_FRAMES) + 2);
+    ASSERT_EQ(conductor->state(), State::Home);
+    for (const Engine::AudioClip* c : vesko) EXPECT_FALSE(c->isLoadingAhead() || c->isLoaded()) << c->name();
+    for (const Engine::Texture* icon : icons) EXPECT_FALSE(icon->isDecodingAhead() || icon->hasPixelsInMemory()) << icon->name();
+}
+
 // The stage drawn the fast way (its backdrop composed once and copied,
 // stretched and tinted pictures from kept copies, turned ones by our own
 // mapping) looks as the stage drawn plainly layer by layer through SDL, in

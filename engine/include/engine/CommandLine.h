@@ -29,6 +29,7 @@ struct RunOptions {
     bool reportStartup = false;    // print "first_frame rss_kb=N" once the first frame is shown
     bool realClock = false;        // headless, but on the real clock at 60 frames a second
     bool reportFrames = false;     // print the longest frame-to-frame time at quit
+    double slowFrameMs = 100;      // with reportFrames: name each frame this long or longer (six frames at 60 a second: a hitch anyone sees)
     bool help = false;
     bool version = false;
 };

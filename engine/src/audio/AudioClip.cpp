@@ -18,6 +18,7 @@
 #include <fstream>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,6 +29,7 @@
 #include "engine/ContentError.h"
 #include "engine/Log.h"
 #include "engine/audio/Mixer.h"
+#include "ClipReadAhead.h"
 
 namespace Engine {
 
@@ -330,9 +332,22 @@ std::unique_ptr<AudioClip> AudioClip::OpenFile(const std::filesystem::path& file
     return LoadFile(file);
 }
 
+void AudioClip::LoadAhead() {
+    if (_data || _ahead || _file.empty() || _loadFailed || _plainDataOffset == 0) return;
+    // The worker gets copies of what it needs, never the clip itself.
+    _ahead = ClipReadAhead::Start([file = _file, expected = WavHeader{_channels, _frequency, 16, _samples, _plainDataOffset}] {
+        return ReadPlain16(file, expected);
+    });
+}
+
 bool AudioClip::Load() {
     if (_data) return true;
     if (_file.empty() || _loadFailed) return false;
+    if (_ahead)
+        if (auto data = std::exchange(_ahead, nullptr)->Take()) {
+            _data = std::move(data);
+            return true;
+        }
     // The common case, content's own 16-bit files: one read, no conversion.
     if (_plainDataOffset > 0)
         if (auto data = ReadPlain16(_file, WavHeader{_channels, _frequency, 16, _samples, _plainDataOffset})) {
@@ -351,6 +366,7 @@ bool AudioClip::Load() {
 }
 
 void AudioClip::Unload() {
+    _ahead.reset();
     if (canUnload()) _data.reset();
 }
 

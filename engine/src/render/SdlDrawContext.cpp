@@ -205,6 +205,7 @@ void SdlDrawContext::Begin(SDL_Renderer* renderer, int width, int height, SDL_Su
         _letGoAfter = 0;
     }
     if (TakeLetGoRequest()) _letGoAfter = _frame;
+    Texture::CountFrame();
     for (auto it = _textures.begin(); it != _textures.end();) {
         Object* object = Object::Find(it->second.id);
         // Pictures of a screen not shown (the other mode's backgrounds) go as
@@ -212,12 +213,12 @@ void SdlDrawContext::Begin(SDL_Renderer* renderer, int width, int height, SDL_Su
         if (object && it->second.lastUsed + _idleLimit >= _frame) {
             if (it->second.releasePixelsAt != 0 && _frame >= it->second.releasePixelsAt) {
                 it->second.releasePixelsAt = 0;
-                if (auto* texture = dynamic_cast<Texture*>(object)) texture->ReleasePixels();
+                if (auto* texture = dynamic_cast<Texture*>(object)) texture->ReleasePixelsUnlessKept();
             }
             ++it;
             continue;
         }
-        if (auto* texture = dynamic_cast<Texture*>(object)) texture->ReleasePixels();
+        if (auto* texture = dynamic_cast<Texture*>(object)) texture->ReleasePixelsUnlessKept();
         Destroy(it->second.normal);
         Destroy(it->second.grey);
         it = _textures.erase(it);

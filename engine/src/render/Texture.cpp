@@ -53,6 +53,11 @@ constexpr uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n
 
 std::atomic<int64_t> s_decodedFileBytes{0};
 
+// Frames counted for keeping pictures a while, and the pictures kept (main
+// thread only, as pixels() is).
+uint64_t s_frame = 1;
+std::vector<const Texture*> s_kept;
+
 uint32_t BigEndian(const unsigned char* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
@@ -158,12 +163,40 @@ std::unique_ptr<Texture> Texture::OpenPngFile(const std::filesystem::path& file,
 }
 
 Texture::~Texture() {
+    Unkeep();
     if (!_file.empty()) s_decodedFileBytes.fetch_sub(static_cast<int64_t>(_pixels.capacity()), std::memory_order_relaxed);
 }
 
 const std::vector<uint8_t>& Texture::pixels() const {
+    _askedFrame = s_frame;
     if (_pixels.empty()) Decode();
     return _pixels;
+}
+
+void Texture::Keep() const {
+    if (_file.empty()) return;
+    _askedFrame = s_frame;
+    if (_kept) return;
+    _kept = true;
+    s_kept.push_back(this);
+}
+
+void Texture::Unkeep() const {
+    if (!_kept) return;
+    _kept = false;
+    std::erase(s_kept, this);
+}
+
+void Texture::KeepPixelsAWhile(bool decodeAhead) const {
+    Keep();
+    if (decodeAhead) DecodeAhead();
+}
+
+void Texture::CountFrame() {
+    ++s_frame;
+    // Backwards: letting one go takes it off the list.
+    for (size_t i = s_kept.size(); i-- > 0;)
+        if (s_frame - s_kept[i]->_askedFrame >= KEEP_IDLE_FRAMES) s_kept[i]->ReleasePixels();
 }
 
 void Texture::DecodeAhead() const {
@@ -181,6 +214,10 @@ void Texture::Decode() const {
             return;
         }
     }
+    ++_decodesWaitedFor;
+    // Wanted again soon after it was let go: copies are being made from it
+    // time after time, and each decode here stalls a frame.
+    if (_letGoFrame != 0 && s_frame - _letGoFrame <= RECALL_FRAMES) Keep();
     const std::string cacheFolder = CacheFolder::path();
     PictureCache::Source source;
     if (!cacheFolder.empty() && PictureCache::SourceOf(_file, source) &&
@@ -213,12 +250,18 @@ void Texture::Decode() const {
 
 void Texture::ReleasePixels() const {
     if (_file.empty()) return;
+    Unkeep();
     // A decode begun ahead for a picture that is not wanted after all ends
     // unseen: a queued one is skipped, a running one is freed when done.
     _ahead.reset();
     if (_pixels.empty()) return;
     s_decodedFileBytes.fetch_sub(static_cast<int64_t>(_pixels.capacity()), std::memory_order_relaxed);
     std::vector<uint8_t>().swap(_pixels);
+    _letGoFrame = s_frame;
+}
+
+void Texture::ReleasePixelsUnlessKept() const {
+    if (!_kept) ReleasePixels();
 }
 
 int64_t Texture::decodedFileBytes() { return s_decodedFileBytes.load(std::memory_order_relaxed); }
@@ -235,6 +278,7 @@ void Texture::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
     if (!_file.empty()) s_decodedFileBytes.fetch_sub(static_cast<int64_t>(_pixels.capacity()), std::memory_order_relaxed);
     _file.clear();
     _ahead.reset();
+    Unkeep();
     _width = width;
     _height = height;
     _pixels = std::move(rgba);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/ComponentRegistry.h"
@@ -47,6 +48,17 @@ class CharacterManager : public Korvel::Framework::MonoSingleton<CharacterManage
     // clips go, apart from those `mode` uses too. None lets every mode's go.
     // The records and their clip handles stay as they are.
     void KeepSoundsOf(Mode mode);
+    // Unloads every clip `mode` does not use; the ones it uses.
+    std::unordered_set<Engine::AudioClip*> LetGoOfSoundsBut(Mode mode);
+    // A press on `mode`'s button (at home), or play starting: the other modes'
+    // clips go, `mode`'s clips not in memory begin to be read, and its tray
+    // icons to be decoded, on worker threads, so that KeepSoundsOf and the
+    // tray's first frame find them ready.
+    void GetModeReady(Mode mode);
+    // The press did not become play, or play's first frames are drawn: gives
+    // up what GetModeReady began for `mode` and nothing has taken. Clips and
+    // pictures in memory stay.
+    void ForgetModeAhead(Mode mode);
 
     void BindFields(Engine::FieldVisitor& v) override;
 };

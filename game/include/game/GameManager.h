@@ -59,9 +59,17 @@ public:
     void StaticBus_StartGame(EventStartGame* e);
     void StaticBus_EquipCharacter(EventEquipCharacter* e);
     void StaticBus_Back(EventBack* e);
-    // A mode is about to start: its backgrounds begin decoding on worker
-    // threads, so the frame that first shows them does not decode them.
+    // A mode is about to start: its backgrounds begin decoding and its clips
+    // being read on worker threads, so the frame that first shows it does
+    // neither.
     void StaticBus_ModeAhead(EventModeAhead* e);
+    // A performer is about to take a sound or change skin (a sound is
+    // pressed in the tray, a mode is about to start): the performers' atlases
+    // stay in memory a while, so the parts the skin shows are copied without
+    // a decode on the frame; with `decodeAhead` one not in memory decodes on a
+    // worker. A mode's start leaves that out: its three backgrounds decode
+    // then, and a fourth large decode beside them raises the peak.
+    void GetPerformersReady(bool decodeAhead);
 
     // Beat 0 on the current moment's output sample, the step count back to the
     // start of a beat; the clock runs.
@@ -190,4 +198,6 @@ private:
     // Backgrounds decoded ahead for a press that has not become play yet.
     Mode _readyMode = Mode::None;
     long _readyFrame = 0;
+    // When what play got ready and has not used is let go (0: nothing to do).
+    long _untakenCheckFrame = 0;
 };

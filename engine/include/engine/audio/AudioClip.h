@@ -11,6 +11,8 @@
 
 namespace Engine {
 
+class ClipReadAhead;
+
 // A clip's sound as the mixer plays it: interleaved stereo 16-bit samples at
 // the mixer's rate, half the room of floats; the mixer scales them by
 // SAMPLE_SCALE as it adds them up. Never changed once made, so the audio thread
@@ -72,8 +74,17 @@ public:
     // go). False when they cannot be had: the file has gone or changed into
     // something that is not a sound, which is logged once as an error.
     bool Load();
-    // Lets go of the samples of a clip read from a file; a voice still playing
-    // them keeps its own hold until it ends. A clip made from samples keeps them.
+    // Begins reading the samples on a worker thread when they are not in
+    // memory, so that Load (or a play) finds them read or waits only for the
+    // rest. For plain 16-bit WAV files at the mixer's rate, which is what
+    // content holds; other files are read by Load as before. Until Load takes
+    // them nothing, the mixer included, sees the samples: they arrive whole.
+    void LoadAhead();
+    // Whether a read begun by LoadAhead waits for Load to take it.
+    bool isLoadingAhead() const { return _ahead != nullptr; }
+    // Lets go of the samples of a clip read from a file, and gives up a read
+    // begun ahead; a voice still playing them keeps its own hold until it
+    // ends. A clip made from samples keeps them.
     void Unload();
 
     // Bytes of clip samples in memory across the process, including those only
@@ -92,6 +103,8 @@ private:
     // read straight from there; 0 for any other file.
     uint64_t _plainDataOffset = 0;
     bool _loadFailed = false;
+    // A read begun by LoadAhead that Load has not taken yet.
+    std::shared_ptr<ClipReadAhead> _ahead;
 
     friend struct AudioClipMaker;
 };

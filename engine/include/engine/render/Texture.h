@@ -63,6 +63,24 @@ public:
     // file, and gives up a decode begun ahead; a generated or changed picture
     // keeps them. The picture and its revision stay the same.
     void ReleasePixels() const;
+    // As ReleasePixels, for a holder that can do without them (the renderer
+    // once it holds its own copy), except for a picture kept a while: that one
+    // keeps them until nothing has asked for them for KEEP_IDLE_FRAMES frames.
+    void ReleasePixelsUnlessKept() const;
+    // Keeps a file picture's pixels a while (decoding them ahead on a worker
+    // when they are not in memory and `decodeAhead`): for a picture that new
+    // copies are about to be made from (an atlas whose parts a performer shows
+    // at a join). A picture the main thread had to decode again within
+    // RECALL_FRAMES of letting it go is kept the same way.
+    void KeepPixelsAWhile(bool decodeAhead = true) const;
+    bool isKeptAWhile() const { return _kept; }
+    // Once a frame: lets go of kept pictures nothing asked for lately.
+    static void CountFrame();
+    static constexpr uint64_t KEEP_IDLE_FRAMES = 300;
+    static constexpr uint64_t RECALL_FRAMES = 600;
+    // How many times pixels() has had to decode this file picture itself (the
+    // frame waited for it) rather than take a decode done ahead.
+    int decodesWaitedFor() const { return _decodesWaitedFor; }
     // Bytes of decoded pixels held by file textures across the process.
     static int64_t decodedFileBytes();
     // The pixel at (x, y), rows from the top; transparent black outside.
@@ -82,6 +100,8 @@ public:
 private:
 
     void Decode() const;
+    void Keep() const;
+    void Unkeep() const;
 
     int _width = 0, _height = 0;
     mutable std::vector<uint8_t> _pixels;
@@ -91,6 +111,11 @@ private:
     std::string _fileName;
     // A decode begun by DecodeAhead that pixels() has not taken yet.
     mutable std::shared_ptr<PictureDecode> _ahead;
+    // In frames counted by CountFrame: when the pixels were last asked for
+    // and last let go (0: never).
+    mutable uint64_t _askedFrame = 0, _letGoFrame = 0;
+    mutable bool _kept = false;
+    mutable int _decodesWaitedFor = 0;
 };
 
 }  // namespace Engine
