@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "render/FontLibrary.h"
 
 #include "engine/Backend.h"
 #include "engine/Input.h"
@@ -277,12 +278,16 @@ private:
 
 }  // namespace
 
+// The font library loads on its own thread while the video system starts and
+// the first scene builds; the first text waits for it if it is not there yet.
 std::unique_ptr<Backend> Backend::CreateWindowed(const std::string& title, int width, int height) {
+    FontLibrary::StartLoading();
     return std::make_unique<WindowBackend>(title, width, height);
 }
 void Backend::SetScaledCopies(bool on) { SdlDrawContext::SetCopiesEnabled(on); }
 void Backend::SetStaticLayers(bool on) { SdlDrawContext::SetLayersEnabled(on); }
 std::unique_ptr<Backend> Backend::CreateHeadless(int width, int height) {
+    FontLibrary::StartLoading();
     return std::make_unique<HeadlessBackend>(width, height);
 }
 

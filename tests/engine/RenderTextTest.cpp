@@ -21,6 +21,7 @@
 #include "engine/render/Font.h"
 #include "engine/render/RichTextParser.h"
 #include "engine/render/TextLayout.h"
+#include "render/FontLibrary.h"
 
 namespace Engine {
 // Readable failures for the parser table.
@@ -169,6 +170,25 @@ TEST_F(RenderTextTest, NotAFontFileIsAnErrorNamingIt) {
     }
     std::filesystem::remove(file);
     EXPECT_THROW(Font(file, {}), FontError);  // missing
+}
+
+// The font library is loaded at run time: a missing one is an error that says
+// so, not a crash, and the real one is found again afterwards.
+TEST(RenderFontLibraryTest, AMissingFontLibraryIsAnErrorNamingIt) {
+    FontLibrary::UseFileNameForTests("libbeatstage-no-such-font-library.so");
+    try {
+        FontLibrary::Get();
+        ADD_FAILURE() << "no error";
+    } catch (const FontError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("cannot load the font library"), std::string::npos) << what;
+        EXPECT_NE(what.find("libbeatstage-no-such-font-library.so"), std::string::npos) << what;
+    }
+    EXPECT_THROW(FontLibrary::Get(), FontError);  // the same answer, not a retry
+    FontLibrary::UseFileNameForTests({});
+    const FontLibrary& library = FontLibrary::Get();
+    EXPECT_NE(library.RenderUTF8_Blended, nullptr);
+    EXPECT_GT(Font::Default().MeasureWidth("Hello", 20), 0);
 }
 
 class RenderTextDrawTest : public RenderTextTest {

@@ -1,7 +1,8 @@
 #include "engine/render/Font.h"
 
+#include "FontLibrary.h"
+
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -26,14 +27,19 @@ constexpr int SEARCH_LIMIT = 20000;  // directory entries, so a huge tree cannot
 
 int s_ttfUsers = 0;
 uint64_t s_nextSerial = 1;
+// Set by the first AcquireTtf; every font holds the library started.
+const FontLibrary* s_ttf = nullptr;
 
 void AcquireTtf() {
-    if (s_ttfUsers == 0 && TTF_Init() != 0) throw FontError(std::string("cannot start the font library: ") + TTF_GetError());
+    if (s_ttfUsers == 0) {
+        s_ttf = &FontLibrary::Get();
+        if (s_ttf->Init() != 0) throw FontError(std::string("cannot start the font library: ") + TTF_GetError());
+    }
     ++s_ttfUsers;
 }
 
 void ReleaseTtf() {
-    if (--s_ttfUsers == 0) TTF_Quit();
+    if (--s_ttfUsers == 0) s_ttf->Quit();
 }
 
 // The faces are some 700 KB each: read in one piece at the size the file
@@ -69,7 +75,7 @@ struct Font::Impl {
     mutable std::string scratch;  // NUL-terminated copies for the C interface
 
     ~Impl() {
-        for (auto& [key, face] : faces) TTF_CloseFont(face);
+        for (auto& [key, face] : faces) s_ttf->CloseFont(face);
     }
 
     TTF_Font* Face(int size, bool wantBold) const {
@@ -78,9 +84,9 @@ struct Font::Impl {
         if (auto it = faces.find(key); it != faces.end()) return it->second;
         const std::vector<uint8_t>& data = wantBold && !bold.empty() ? bold : regular;
         SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
-        TTF_Font* face = rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
+        TTF_Font* face = rw ? s_ttf->OpenFontRW(rw, 1, size) : nullptr;
         if (!face) throw FontError(std::string("cannot open the font at size ") + std::to_string(size) + ": " + TTF_GetError());
-        if (wantBold && bold.empty()) TTF_SetFontStyle(face, TTF_STYLE_BOLD);
+        if (wantBold && bold.empty()) s_ttf->SetFontStyle(face, TTF_STYLE_BOLD);
         faces.emplace(key, face);
         return face;
     }
@@ -148,14 +154,14 @@ Font::~Font() {
     ReleaseTtf();
 }
 
-int Font::lineHeight(int size, bool bold) const { return TTF_FontLineSkip(_impl->Face(size, bold)); }
+int Font::lineHeight(int size, bool bold) const { return s_ttf->FontLineSkip(_impl->Face(size, bold)); }
 
-int Font::ascent(int size, bool bold) const { return TTF_FontAscent(_impl->Face(size, bold)); }
+int Font::ascent(int size, bool bold) const { return s_ttf->FontAscent(_impl->Face(size, bold)); }
 
 int Font::MeasureWidth(std::string_view utf8, int size, bool bold) const {
     if (utf8.empty()) return 0;
     int w = 0, h = 0;
-    if (TTF_SizeUTF8(_impl->Face(size, bold), _impl->CString(utf8), &w, &h) != 0) return 0;
+    if (s_ttf->SizeUTF8(_impl->Face(size, bold), _impl->CString(utf8), &w, &h) != 0) return 0;
     return w;
 }
 
@@ -163,7 +169,7 @@ bool Font::Rasterize(std::string_view utf8, int size, bool bold, std::vector<uin
                      int& height) const {
     width = height = 0;
     if (utf8.empty()) return false;
-    SDL_Surface* glyphs = TTF_RenderUTF8_Blended(_impl->Face(size, bold), _impl->CString(utf8), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* glyphs = s_ttf->RenderUTF8_Blended(_impl->Face(size, bold), _impl->CString(utf8), SDL_Color{255, 255, 255, 255});
     if (!glyphs) return false;
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ABGR8888, 0);
     SDL_FreeSurface(glyphs);
