@@ -76,11 +76,12 @@ public:
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, 255);
         SDL_RenderSetClipRect(_renderer, nullptr);
-        SDL_RenderClear(_renderer);
         _context.Begin(_renderer, width(), height(), DrawTarget());
+        _context.DeferClear(c);
         return _context;
     }
     bool ReadPixels(std::vector<uint8_t>& rgba) override {
+        _context.FlushClear();
         rgba.resize(static_cast<size_t>(width()) * height() * 4);
         // ABGR8888 is R,G,B,A in memory on little-endian machines.
         return SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, rgba.data(), width() * 4) == 0;
@@ -125,7 +126,10 @@ public:
         SDL_GetRendererOutputSize(_renderer, &w, &h);
         return h;
     }
-    void Present() override { SDL_RenderPresent(_renderer); }
+    void Present() override {
+        _context.FlushClear();
+        SDL_RenderPresent(_renderer);
+    }
 
 protected:
     // SDL's software renderer on a window draws into the window's own image,
@@ -259,7 +263,10 @@ public:
     int width() const override { return _w; }
     int height() const override { return _h; }
     void PollEvents(const PlatformEvents&) override {}
-    void Present() override { SDL_RenderPresent(_renderer); }
+    void Present() override {
+        _context.FlushClear();
+        SDL_RenderPresent(_renderer);
+    }
 
 protected:
     SDL_Surface* DrawTarget() override { return _surface; }

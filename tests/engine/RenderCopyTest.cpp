@@ -307,6 +307,54 @@ TEST_F(RenderCopyTest, TurnedPicturesLookAsTheTrianglePath) {
     EXPECT_LE(farOff, shots[0].size() / 4 / 100);
 }
 
+// A turned picture over the whole screen is shared among the row workers;
+// the same picture drawn in narrow bands (each too small to share) is the
+// reference, byte for byte: untinted from the picture itself, tinted, and
+// see-through over what is under it.
+TEST_F(RenderCopyTest, ATurnedPictureOverTheScreenIsTheSameDrawnInBands) {
+    constexpr int BW = 800, BH = 600, BANDS = 12;
+    const std::unique_ptr<Texture> sky = Picture(640, 480, true);
+    const std::unique_ptr<Texture> glow = Picture(320, 240, false);
+    const auto draw = [&](DrawContext& c, const Texture& t, Color tint) {
+        // Turned a little and larger than the screen, so that it covers it.
+        const float a = 0.05f, cs = std::cos(a), sn = std::sin(a);
+        const Vec2 centre{BW / 2.0f, BH / 2.0f}, half{BW * 0.6f, BH * 0.6f};
+        const Vec2 local[4] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
+        Vec2 corners[4];
+        for (int i = 0; i < 4; ++i)
+            corners[i] = {centre.x + local[i].x * cs - local[i].y * sn, centre.y + local[i].x * sn + local[i].y * cs};
+        c.DrawTexturedQuad(t, {0, 0, static_cast<float>(t.width()), static_cast<float>(t.height())}, corners,
+                           QuadStyle{tint});
+    };
+    struct Case {
+        const char* name;
+        const Texture* picture;
+        Color tint;
+    };
+    const Case cases[] = {{"plain", sky.get(), Color::White()},
+                          {"tinted", sky.get(), {1, 0.8f, 0.6f, 0.9f}},
+                          {"see-through", glow.get(), Color::White()}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<uint8_t> shots[2];
+        for (int banded = 0; banded < 2; ++banded) {
+            std::unique_ptr<Backend> backend = Backend::CreateHeadless(BW, BH);
+            DrawContext& c = backend->BeginDraw(Color{0.2f, 0.4f, 0.6f, 1});
+            if (banded) {
+                for (int b = 0; b < BANDS; ++b) {
+                    ClipScope clip(c, {0, static_cast<float>(b * BH / BANDS), BW, static_cast<float>(BH / BANDS)});
+                    draw(c, *k.picture, k.tint);
+                }
+            } else {
+                draw(c, *k.picture, k.tint);
+            }
+            ASSERT_TRUE(backend->ReadPixels(shots[banded]));
+            backend->Present();
+        }
+        EXPECT_TRUE(shots[0] == shots[1]);
+    }
+}
+
 TEST_F(RenderCopyTest, TintedTurnedPicturesLookTheSameBeforeAndAfterTheirTintedCopyIsKept) {
     // The first frame tints texels as it reads them; from the second frame
     // running a tinted copy is read instead. Every frame must match the first.

@@ -141,4 +141,42 @@ TEST_F(StaticLayerTest, SeeThroughLayerIsDrawnAsItIsAndTriedOnce) {
     EXPECT_EQ(compositions, 1u);
 }
 
+// The frame's clear is left out only under an opaque layer over the whole
+// screen: a frame that draws nothing, one that draws a small picture alone,
+// and one whose layer lets the clear through all show the clear colour where
+// nothing covers it, also right after frames that left it out.
+TEST_F(StaticLayerTest, TheClearShowsWhereverNothingCoversIt) {
+    const Color clear{0.2f, 0.4f, 0.6f, 1};
+    const uint8_t expected[4] = {51, 102, 153, 255};
+    enum class Draws { OpaqueLayer, Nothing, SmallPicture, SeeThroughLayer };
+    const Draws frames[] = {Draws::OpaqueLayer,     Draws::OpaqueLayer, Draws::OpaqueLayer, Draws::Nothing,
+                            Draws::OpaqueLayer,     Draws::OpaqueLayer, Draws::SmallPicture, Draws::OpaqueLayer,
+                            Draws::OpaqueLayer,     Draws::SeeThroughLayer, Draws::SeeThroughLayer};
+    Stage opaque, seeThrough;
+    seeThrough.withSky = false;
+    std::unique_ptr<Backend> backend = Backend::CreateHeadless(W, H);
+    std::vector<uint8_t> shot;
+    int frame = 0;
+    for (Draws d : frames) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        DrawContext& c = backend->BeginDraw(clear);
+        if (d == Draws::OpaqueLayer) opaque.Draw(c, frame);
+        if (d == Draws::SeeThroughLayer) seeThrough.Draw(c, frame);
+        if (d == Draws::SmallPicture) Stage::Quad(c, *opaque.far, {0, 0, 64, 64}, {100, 60, 20, 20});
+        ASSERT_TRUE(backend->ReadPixels(shot));
+        backend->Present();
+        ++frame;
+        if (d == Draws::OpaqueLayer) {
+            // Covered everywhere: no pixel is the clear colour's alone.
+            continue;
+        }
+        // The top-left corner: outside the small picture and the see-through layer's parts.
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(shot[static_cast<size_t>(k)], expected[k]) << "byte " << k;
+        // The bottom-left corner too.
+        const size_t last = (static_cast<size_t>(H - 1) * W) * 4;
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(shot[last + static_cast<size_t>(k)], expected[k]) << "byte " << k;
+    }
+    EXPECT_GE(backend->staticLayerCompositions(), 1u);
+}
+
 }  // namespace

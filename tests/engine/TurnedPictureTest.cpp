@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "render/PictureOutline.h"
+#include "render/RowWorkers.h"
 #include "render/TexelFetch.h"
 
 using namespace Engine;
@@ -113,6 +114,30 @@ TEST(TexelFetchTest, FastRowReadsWhatThePlainLoopReads) {
             ASSERT_EQ(plain[static_cast<size_t>(i)],
                       texels[static_cast<size_t>((sv + i * dv) >> 16) * pitch + static_cast<size_t>((su + i * du) >> 16)]);
     }
+}
+
+// Every row of every job is drawn exactly once, by the caller or a helper,
+// and a job is over when Run returns: jobs follow each other with no pause,
+// as a first frame's backgrounds do.
+TEST(RowWorkersTest, EveryRowIsDoneOnceBeforeRunReturns) {
+    struct Shape {
+        int rows, block;
+    };
+    const Shape shapes[] = {{0, 16}, {1, 16}, {15, 16}, {16, 16}, {720, 16}, {1081, 7}, {300, 1}, {50, 0}};
+    std::vector<int> seen;
+    for (int round = 0; round < 40; ++round)
+        for (const Shape& k : shapes) {
+            SCOPED_TRACE(testing::Message() << k.rows << " rows in blocks of " << k.block);
+            seen.assign(static_cast<size_t>(k.rows), 0);
+            bool workerInRange = true;
+            const auto work = [&](int begin, int end, size_t worker) {
+                if (worker > RowWorkers::helpers()) workerInRange = false;
+                for (int y = begin; y < end; ++y) ++seen[static_cast<size_t>(y)];  // each row one writer
+            };
+            RowWorkers::Run(k.rows, k.block, work);
+            EXPECT_TRUE(workerInRange);
+            for (int y = 0; y < k.rows; ++y) ASSERT_EQ(seen[static_cast<size_t>(y)], 1) << "row " << y;
+        }
 }
 
 }  // namespace

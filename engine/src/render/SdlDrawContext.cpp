@@ -240,6 +240,21 @@ void SdlDrawContext::Begin(SDL_Renderer* renderer, int width, int height, SDL_Su
     std::erase_if(_reduced, [&](const ReducedPicture& r) { return r.lastFrame + _idleLimit < _frame; });
 }
 
+void SdlDrawContext::DeferClear(SDL_Color color) {
+    _clearPending = true;
+    _clearColor = color;
+}
+
+void SdlDrawContext::FlushClear() {
+    if (!_clearPending || !_renderer) return;
+    _clearPending = false;
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    SDL_GetRenderDrawColor(_renderer, &r, &g, &b, &a);
+    SDL_SetRenderDrawColor(_renderer, _clearColor.r, _clearColor.g, _clearColor.b, 255);
+    SDL_RenderClear(_renderer);  // the whole target, whatever the clip
+    SDL_SetRenderDrawColor(_renderer, r, g, b, a);
+}
+
 size_t SdlDrawContext::scaledCopyCount() const {
     return static_cast<size_t>(std::count_if(_scaled.begin(), _scaled.end(), [](const ScaledCopy& c) { return c.texture; }));
 }
@@ -324,6 +339,7 @@ void SdlDrawContext::FillQuad(const Vec2 (&corners)[4], Color color) {
         DrawGeometry(nullptr, v, quad, Material::Normal);
         return;
     }
+    FlushClear();
     SDL_Color c = ToSdl(color);
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) {
@@ -391,6 +407,7 @@ void SdlDrawContext::DrawGeometry(const Texture* texture, std::span<const Textur
         _recordedIndices.insert(_recordedIndices.end(), indices.begin(), indices.end());
         return;
     }
+    FlushClear();
     const int count = static_cast<int>(vertices.size());
     for (int i : indices)
         if (i < 0 || i >= count) return;
@@ -716,6 +733,7 @@ void SdlDrawContext::DrawText(const TextLayout& layout, Vec2 topLeft, Color tint
     // Text is drawn from the layout the caller holds, which may not outlive
     // this call: a layer with text is drawn as it is.
     if (_recording) StopRecording();
+    FlushClear();
     const Font* font = layout.font();
     if (!font || !Finite(topLeft)) return;
     for (const TextLayout::Piece& piece : layout.pieces()) {

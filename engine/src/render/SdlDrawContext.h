@@ -37,6 +37,12 @@ public:
     void Begin(SDL_Renderer* renderer, int width, int height, SDL_Surface* target = nullptr);
     // Frees everything made on the renderer; call before destroying it.
     void Release();
+    // The frame's clear, held until something is drawn: a first draw that
+    // covers the whole target opaquely (a composed static layer) makes it
+    // needless. Every draw, and the backend before reading or showing the
+    // target, carries out a held clear first.
+    void DeferClear(SDL_Color color);
+    void FlushClear();
 
     int width() const override { return _w; }
     int height() const override { return _h; }
@@ -169,11 +175,14 @@ private:
     void ReplayRecorded();
     uint64_t RecordedSignature() const;
     bool Compose(LayerPicture& layer, const SDL_Rect& area);
+    bool CoversWholeTarget(const SDL_Rect& area) const;
     void TrimLayers();
     void TrimTextCache();
 
     SDL_Renderer* _renderer = nullptr;
     int _w = 0, _h = 0;
+    bool _clearPending = false;
+    SDL_Color _clearColor{};
     uint64_t _frame = 0;
     // Frames a kept upload, copy or layer may go undrawn before it goes;
     // shorter on the frame after an early let-go was asked for.

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "PixelBlend.h"
+#include "RowWorkers.h"
 #include "SdlDrawContext.h"
 #include "TexelFetch.h"
 #include "engine/render/Texture.h"
@@ -43,6 +44,10 @@ void ScaleBytes(const uint8_t* __restrict in, uint8_t* __restrict out, int bytes
 constexpr size_t SMALL_COPY_BYTES = 64 * 1024;
 // Rows at least this long have the next row's target asked into the cache ahead.
 constexpr int LONG_ROW = 64;
+// Turned pictures covering at least this many pixels (and half the target)
+// are drawn by the row workers too, this many rows taken at a time.
+constexpr int64_t SHARED_ROWS_PIXELS = 256 * 1024;
+constexpr int SHARED_ROWS_BLOCK = 16;
 // A texel (R,G,B,A bytes) with a tint applied, as a word in the renderer's order.
 inline uint32_t Tinted(const uint8_t* p, SDL_Color c, bool argb) {
     const uint32_t r = Mod(p[0], c.r), g = Mod(p[1], c.g), b = Mod(p[2], c.b), a = Mod(p[3], c.a);
@@ -180,103 +185,116 @@ bool SdlDrawContext::DrawTurnedQuad(const Texture& texture, Material material, s
     if (outline) crossing = outline->Cross(du / ONE, dv / ONE);
     // The tint, a factor per byte of a pixel in the renderer's order.
     const uint16_t factors[4] = {argb ? c.b : c.r, c.g, argb ? c.r : c.b, c.a};
-    if (direct || tintAtBlend) _row.resize(static_cast<size_t>(box.w));
+    // A picture about the screen's size (a first frame's backgrounds, before
+    // any copy of them is kept) shares its rows with the row workers; a
+    // smaller one (a performer's part, a beam) costs less than the hand-off.
+    const bool shared = static_cast<int64_t>(box.w) * box.h >= SHARED_ROWS_PIXELS &&
+                        2 * static_cast<int64_t>(box.w) * box.h >= static_cast<int64_t>(_w) * _h &&
+                        RowWorkers::helpers() > 0;
+    const size_t rowBuffers = shared ? 1 + RowWorkers::helpers() : 1;
+    if (direct || tintAtBlend) _row.resize(static_cast<size_t>(box.w) * rowBuffers);
     if (!direct) _turnedPixels.resize(static_cast<size_t>(box.w) * box.h);
-    for (int y = 0; y < box.h; ++y) {
-        uint32_t* const scratch = direct ? nullptr : &_turnedPixels[static_cast<size_t>(y) * box.w];
-        // Where the row's texels go: straight into the scratch image when they need no tint.
-        uint32_t* const out = direct || tintAtBlend ? _row.data() : scratch;
-        const float py = static_cast<float>(box.y + y) + 0.5f - origin.y;
-        const float px0 = static_cast<float>(box.x) + 0.5f - origin.x;
-        const float s = px0 * sdx + py * sdy, t = px0 * tdx + py * tdy;
-        // The pixels of this row whose centres are inside: where 0 <= s < 1 and 0 <= t < 1.
-        float from = 0, to = static_cast<float>(box.w);
-        const auto limit = [&](float start, float step, float inverse) {
-            if (step == 0) {
-                if (start < 0 || start >= 1) to = -1;
-                return;
+    const auto drawRows = [&](int rowsFrom, int rowsTo, size_t worker) {
+        // Each worker its own row on its way into the target.
+        uint32_t* const row = direct || tintAtBlend ? _row.data() + worker * static_cast<size_t>(box.w) : nullptr;
+        for (int y = rowsFrom; y < rowsTo; ++y) {
+            uint32_t* const scratch = direct ? nullptr : &_turnedPixels[static_cast<size_t>(y) * box.w];
+            // Where the row's texels go: straight into the scratch image when they need no tint.
+            uint32_t* const out = direct || tintAtBlend ? row : scratch;
+            const float py = static_cast<float>(box.y + y) + 0.5f - origin.y;
+            const float px0 = static_cast<float>(box.x) + 0.5f - origin.x;
+            const float s = px0 * sdx + py * sdy, t = px0 * tdx + py * tdy;
+            // The pixels of this row whose centres are inside: where 0 <= s < 1 and 0 <= t < 1.
+            float from = 0, to = static_cast<float>(box.w);
+            const auto limit = [&](float start, float step, float inverse) {
+                if (step == 0) {
+                    if (start < 0 || start >= 1) to = -1;
+                    return;
+                }
+                const float a = -start * inverse, b = (1 - start) * inverse;
+                from = std::max(from, std::min(a, b));
+                to = std::min(to, std::max(a, b));
+            };
+            limit(s, sdx, sInverse);
+            limit(t, tdx, tInverse);
+            int x0 = to > from ? CeilWithin(from, 0, box.w) : box.w;
+            int x1 = to > from ? CeilWithin(to, x0, box.w) : box.w;
+            int32_t u = 0, v = 0;
+            if (x1 > x0) {
+                // A pixel centre inside the picture: its texel position is well within 32 bits.
+                u = RoundToInt((uBase + (s + sdx * static_cast<float>(x0)) * uScale) * ONE);
+                v = RoundToInt((vBase + (t + tdx * static_cast<float>(x0)) * vScale) * ONE);
             }
-            const float a = -start * inverse, b = (1 - start) * inverse;
-            from = std::max(from, std::min(a, b));
-            to = std::min(to, std::max(a, b));
-        };
-        limit(s, sdx, sInverse);
-        limit(t, tdx, tInverse);
-        int x0 = to > from ? CeilWithin(from, 0, box.w) : box.w;
-        int x1 = to > from ? CeilWithin(to, x0, box.w) : box.w;
-        int32_t u = 0, v = 0;
-        if (x1 > x0) {
-            // A pixel centre inside the picture: its texel position is well within 32 bits.
-            u = RoundToInt((uBase + (s + sdx * static_cast<float>(x0)) * uScale) * ONE);
-            v = RoundToInt((vBase + (t + tdx * static_cast<float>(x0)) * vScale) * ONE);
-        }
-        if (outline && x1 > x0) {
-            // Only the part of the row that may meet a texel that shows: the
-            // clear texels around the picture's shape are never read.
-            const auto [first, last] = outline->Covered(crossing, u / ONE, v / ONE, x1 - x0);
-            u += first * du;
-            v += first * dv;
-            x1 = x0 + last;
-            x0 += first;
-        }
-        if (scratch) {
-            std::fill(scratch, scratch + x0, 0u);
-            std::fill(scratch + x1, scratch + box.w, 0u);
-        }
-        if (x1 == x0) continue;
-        const auto texelAt = [&](int32_t fu, int32_t fv) {
-            const int tx = std::clamp(fu >> 16, uLo, uHi), ty = std::clamp(fv >> 16, vLo, vHi);
-            return static_cast<size_t>(ty) * tw + tx;
-        };
-        // Positions step evenly along the row, so when both ends read inside
-        // the texture's rectangle every pixel between does, and needs no clamp.
-        const int64_t uEnd = static_cast<int64_t>(u) + static_cast<int64_t>(du) * (x1 - x0 - 1);
-        const int64_t vEnd = static_cast<int64_t>(v) + static_cast<int64_t>(dv) * (x1 - x0 - 1);
-        const auto inside = [](int64_t a, int64_t b, int lo, int hi) {
-            return std::min(a, b) >= static_cast<int64_t>(lo) << 16 && std::max(a, b) < static_cast<int64_t>(hi + 1) << 16;
-        };
-        const bool unclamped = inside(u, uEnd, uLo, uHi) && inside(v, vEnd, vLo, vHi);
-        if (texels && unclamped) {
-            TexelFetch::Row(texels, tw, u, v, du, dv, out + x0, x1 - x0);
-        } else if (plain && !texels && unclamped) {
-            // The texture's own pixels with no clamp (a first frame's
-            // full-screen backgrounds, before any copy is kept).
-            for (int x = x0; x < x1; ++x, u += du, v += dv) {
-                uint32_t p = 0;
-                std::memcpy(&p, rgba + (static_cast<size_t>(v >> 16) * static_cast<size_t>(tw) + static_cast<size_t>(u >> 16)) * 4, 4);
-                out[x] = p;
+            if (outline && x1 > x0) {
+                // Only the part of the row that may meet a texel that shows: the
+                // clear texels around the picture's shape are never read.
+                const auto [first, last] = outline->Covered(crossing, u / ONE, v / ONE, x1 - x0);
+                u += first * du;
+                v += first * dv;
+                x1 = x0 + last;
+                x0 += first;
             }
-            if (argb)
-                for (int x = x0; x < x1; ++x) out[x] = (out[x] & 0xff00ff00u) | (out[x] >> 16 & 0xffu) | (out[x] & 0xffu) << 16;
-        } else if (texels) {
-            for (int x = x0; x < x1; ++x, u += du, v += dv) out[x] = texels[texelAt(u, v)];
-        } else if (plain) {
-            for (int x = x0; x < x1; ++x, u += du, v += dv) {
-                // R,G,B,A bytes are 0xAABBGGRR read as one little-endian word.
-                uint32_t p = 0;
-                std::memcpy(&p, rgba + texelAt(u, v) * 4, 4);
-                out[x] = argb ? (p & 0xff00ff00u) | (p >> 16 & 0xffu) | (p & 0xffu) << 16 : p;
+            if (scratch) {
+                std::fill(scratch, scratch + x0, 0u);
+                std::fill(scratch + x1, scratch + box.w, 0u);
             }
-        } else if (unclamped) {
-            for (int x = x0; x < x1; ++x, u += du, v += dv)
-                out[x] = Tinted(rgba + (static_cast<size_t>(v >> 16) * static_cast<size_t>(tw) + static_cast<size_t>(u >> 16)) * 4,
-                                c, argb);
-        } else {
-            for (int x = x0; x < x1; ++x, u += du, v += dv) out[x] = Tinted(rgba + texelAt(u, v) * 4, c, argb);
+            if (x1 == x0) continue;
+            const auto texelAt = [&](int32_t fu, int32_t fv) {
+                const int tx = std::clamp(fu >> 16, uLo, uHi), ty = std::clamp(fv >> 16, vLo, vHi);
+                return static_cast<size_t>(ty) * tw + tx;
+            };
+            // Positions step evenly along the row, so when both ends read inside
+            // the texture's rectangle every pixel between does, and needs no clamp.
+            const int64_t uEnd = static_cast<int64_t>(u) + static_cast<int64_t>(du) * (x1 - x0 - 1);
+            const int64_t vEnd = static_cast<int64_t>(v) + static_cast<int64_t>(dv) * (x1 - x0 - 1);
+            const auto inside = [](int64_t a, int64_t b, int lo, int hi) {
+                return std::min(a, b) >= static_cast<int64_t>(lo) << 16 && std::max(a, b) < static_cast<int64_t>(hi + 1) << 16;
+            };
+            const bool unclamped = inside(u, uEnd, uLo, uHi) && inside(v, vEnd, vLo, vHi);
+            if (texels && unclamped) {
+                TexelFetch::Row(texels, tw, u, v, du, dv, out + x0, x1 - x0);
+            } else if (plain && !texels && unclamped) {
+                // The texture's own pixels with no clamp (a first frame's
+                // full-screen backgrounds, before any copy is kept).
+                for (int x = x0; x < x1; ++x, u += du, v += dv) {
+                    uint32_t p = 0;
+                    std::memcpy(&p, rgba + (static_cast<size_t>(v >> 16) * static_cast<size_t>(tw) + static_cast<size_t>(u >> 16)) * 4, 4);
+                    out[x] = p;
+                }
+                if (argb)
+                    for (int x = x0; x < x1; ++x) out[x] = (out[x] & 0xff00ff00u) | (out[x] >> 16 & 0xffu) | (out[x] & 0xffu) << 16;
+            } else if (texels) {
+                for (int x = x0; x < x1; ++x, u += du, v += dv) out[x] = texels[texelAt(u, v)];
+            } else if (plain) {
+                for (int x = x0; x < x1; ++x, u += du, v += dv) {
+                    // R,G,B,A bytes are 0xAABBGGRR read as one little-endian word.
+                    uint32_t p = 0;
+                    std::memcpy(&p, rgba + texelAt(u, v) * 4, 4);
+                    out[x] = argb ? (p & 0xff00ff00u) | (p >> 16 & 0xffu) | (p & 0xffu) << 16 : p;
+                }
+            } else if (unclamped) {
+                for (int x = x0; x < x1; ++x, u += du, v += dv)
+                    out[x] = Tinted(rgba + (static_cast<size_t>(v >> 16) * static_cast<size_t>(tw) + static_cast<size_t>(u >> 16)) * 4,
+                                    c, argb);
+            } else {
+                for (int x = x0; x < x1; ++x, u += du, v += dv) out[x] = Tinted(rgba + texelAt(u, v) * 4, c, argb);
+            }
+            if (direct && x1 - x0 >= LONG_ROW && y + 1 < box.h) {
+                // The next row's target pixels, about where this row's are, asked
+                // for while this one is mapped: the target has been written since
+                // it was last in the nearer caches, and a long row (a beam's)
+                // would otherwise wait for it at the start of each row.
+                const uint32_t* next = TargetRow(box.y + y + 1, box.x + x0);
+                for (int k = 0; k < x1 - x0; k += 16) __builtin_prefetch(next + k, 1);
+            }
+            if (direct && tintAtBlend) PixelBlend::OverTinted(out + x0, TargetRow(box.y + y, box.x + x0), x1 - x0, factors);
+            else if (direct) PixelBlend::Over(out + x0, TargetRow(box.y + y, box.x + x0), x1 - x0);
+            else if (tintAtBlend)
+                ScaleBytes(reinterpret_cast<const uint8_t*>(out + x0), reinterpret_cast<uint8_t*>(scratch + x0), (x1 - x0) * 4, factors);
         }
-        if (direct && x1 - x0 >= LONG_ROW && y + 1 < box.h) {
-            // The next row's target pixels, about where this row's are, asked
-            // for while this one is mapped: the target has been written since
-            // it was last in the nearer caches, and a long row (a beam's)
-            // would otherwise wait for it at the start of each row.
-            const uint32_t* next = TargetRow(box.y + y + 1, box.x + x0);
-            for (int k = 0; k < x1 - x0; k += 16) __builtin_prefetch(next + k, 1);
-        }
-        if (direct && tintAtBlend) PixelBlend::OverTinted(out + x0, TargetRow(box.y + y, box.x + x0), x1 - x0, factors);
-        else if (direct) PixelBlend::Over(out + x0, TargetRow(box.y + y, box.x + x0), x1 - x0);
-        else if (tintAtBlend)
-            ScaleBytes(reinterpret_cast<const uint8_t*>(out + x0), reinterpret_cast<uint8_t*>(scratch + x0), (x1 - x0) * 4, factors);
-    }
+    };
+    if (shared) RowWorkers::Run(box.h, SHARED_ROWS_BLOCK, drawRows);
+    else drawRows(0, box.h, 0);
     if (!direct) DrawScratch(box);
     return true;
 }
@@ -441,7 +459,8 @@ bool SdlDrawContext::ScratchReady() {
 bool SdlDrawContext::TargetReady() {
     // Not while a layer is composed into a picture of its own.
     if (!_targetUsable || SDL_GetRenderTarget(_renderer)) return false;
-    // What SDL has queued is drawn first, so that the order of drawing holds.
+    // What SDL has queued (the frame's clear too) is drawn first, so that the order of drawing holds.
+    FlushClear();
     SDL_RenderFlush(_renderer);
     return true;
 }

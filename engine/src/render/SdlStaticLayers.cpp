@@ -82,6 +82,7 @@ void SdlDrawContext::EndStaticLayer() {
     // The size is part of the signature, so a composed picture that matches is the screen's size.
     const bool current = layer.tried && layer.composed == signature;
     if (!current && steady) {
+        FlushClear();  // composing draws into the layer's picture, not the target
         // Tried once per signature: one that cannot be kept is drawn as it is until it changes.
         layer.tried = true;
         layer.composed = signature;
@@ -89,11 +90,29 @@ void SdlDrawContext::EndStaticLayer() {
         if (!layer.opaque) DestroyTexture(layer.texture);
     }
     if (layer.tried && layer.composed == signature && layer.opaque && layer.texture) {
+        // Copied over every pixel of the target, the frame's clear would be overwritten unseen.
+        if (CoversWholeTarget(area)) _clearPending = false;
+        else FlushClear();
         SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_NONE);
         SDL_RenderCopy(_renderer, layer.texture, &area, &area);
         return;
     }
+    FlushClear();
     ReplayRecorded();
+}
+
+// Whether `area` is every pixel of the target: the whole screen, no viewport
+// or scale between the drawing's pixels and the target's.
+bool SdlDrawContext::CoversWholeTarget(const SDL_Rect& area) const {
+    if (area.x != 0 || area.y != 0 || area.w != _w || area.h != _h || SDL_GetRenderTarget(_renderer)) return false;
+    int ow = 0, oh = 0;
+    SDL_Rect viewport{};
+    float sx = 0, sy = 0;
+    if (SDL_GetRendererOutputSize(_renderer, &ow, &oh) != 0) return false;
+    SDL_RenderGetViewport(_renderer, &viewport);
+    SDL_RenderGetScale(_renderer, &sx, &sy);
+    return ow == _w && oh == _h && viewport.x == 0 && viewport.y == 0 && viewport.w == _w && viewport.h == _h &&
+           sx == 1 && sy == 1;
 }
 
 void SdlDrawContext::StopRecording() {
