@@ -1,9 +1,8 @@
 #include "CurlLibrary.h"
 
-#include <dlfcn.h>
-
 #include <optional>
 
+#include "SharedLibrary.h"
 #include "engine/Log.h"
 
 namespace Engine {
@@ -34,46 +33,32 @@ LoadState& State() {
     return state;
 }
 
-template <typename Function>
-bool Bind(void* handle, const char* name, Function& slot, std::string& missing) {
-    slot = reinterpret_cast<Function>(dlsym(handle, name));
-    if (slot == nullptr && missing.empty()) missing = name;
-    return slot != nullptr;
-}
-
 std::optional<CurlLibrary> Load(const std::vector<std::string>& fileNames, std::string& failure) {
-    void* handle = nullptr;
+    // Never closed: curl's global state and its TLS library's stay with the process.
     std::string tried;
-    for (const std::string& name : fileNames) {
-        // Never closed: curl's global state and its TLS library's stay with
-        // the process, as they would linked in.
-        handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle != nullptr) break;
-        const char* why = dlerror();
-        tried += (tried.empty() ? "" : "; ") + (why != nullptr ? std::string(why) : name);
-    }
+    void* handle = SharedLibrary::OpenFirst(fileNames, tried);
     if (handle == nullptr) {
         failure = "cannot load the web request library (" + tried + ")";
         return std::nullopt;
     }
     CurlLibrary lib;
     std::string missing;
-    Bind(handle, "curl_global_init", lib.global_init, missing);
-    Bind(handle, "curl_global_cleanup", lib.global_cleanup, missing);
-    Bind(handle, "curl_easy_init", lib.easy_init, missing);
-    Bind(handle, "curl_easy_cleanup", lib.easy_cleanup, missing);
-    Bind(handle, "curl_easy_setopt", lib.easy_setopt, missing);
-    Bind(handle, "curl_easy_getinfo", lib.easy_getinfo, missing);
-    Bind(handle, "curl_easy_strerror", lib.easy_strerror, missing);
-    Bind(handle, "curl_multi_init", lib.multi_init, missing);
-    Bind(handle, "curl_multi_cleanup", lib.multi_cleanup, missing);
-    Bind(handle, "curl_multi_add_handle", lib.multi_add_handle, missing);
-    Bind(handle, "curl_multi_remove_handle", lib.multi_remove_handle, missing);
-    Bind(handle, "curl_multi_perform", lib.multi_perform, missing);
-    Bind(handle, "curl_multi_info_read", lib.multi_info_read, missing);
-    Bind(handle, "curl_multi_strerror", lib.multi_strerror, missing);
-    Bind(handle, "curl_slist_append", lib.slist_append, missing);
-    Bind(handle, "curl_slist_free_all", lib.slist_free_all, missing);
+    SharedLibrary::Bind(handle, "curl_global_init", lib.global_init, missing);
+    SharedLibrary::Bind(handle, "curl_global_cleanup", lib.global_cleanup, missing);
+    SharedLibrary::Bind(handle, "curl_easy_init", lib.easy_init, missing);
+    SharedLibrary::Bind(handle, "curl_easy_cleanup", lib.easy_cleanup, missing);
+    SharedLibrary::Bind(handle, "curl_easy_setopt", lib.easy_setopt, missing);
+    SharedLibrary::Bind(handle, "curl_easy_getinfo", lib.easy_getinfo, missing);
+    SharedLibrary::Bind(handle, "curl_easy_strerror", lib.easy_strerror, missing);
+    SharedLibrary::Bind(handle, "curl_multi_init", lib.multi_init, missing);
+    SharedLibrary::Bind(handle, "curl_multi_cleanup", lib.multi_cleanup, missing);
+    SharedLibrary::Bind(handle, "curl_multi_add_handle", lib.multi_add_handle, missing);
+    SharedLibrary::Bind(handle, "curl_multi_remove_handle", lib.multi_remove_handle, missing);
+    SharedLibrary::Bind(handle, "curl_multi_perform", lib.multi_perform, missing);
+    SharedLibrary::Bind(handle, "curl_multi_info_read", lib.multi_info_read, missing);
+    SharedLibrary::Bind(handle, "curl_multi_strerror", lib.multi_strerror, missing);
+    SharedLibrary::Bind(handle, "curl_slist_append", lib.slist_append, missing);
+    SharedLibrary::Bind(handle, "curl_slist_free_all", lib.slist_free_all, missing);
     if (!missing.empty()) {
         failure = "the web request library has no " + missing;
         return std::nullopt;

@@ -1,11 +1,12 @@
 #include "ClipReadAhead.h"
 
+#include "../WorkerThreads.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -51,14 +52,8 @@ private:
     bool StartedLocked() {
         if (_tried) return !_threads.empty() && !_stopping;
         _tried = true;
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-        return false;  // a page without threads: clips are read when played
-#endif
-        const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-        const unsigned count = std::min(2u, cores - 1);
-        try {
-            for (unsigned i = 0; i < count; ++i) _threads.emplace_back([this] { Work(); });
-        } catch (const std::system_error&) {
+        // Without threads, clips are read when played.
+        if (!StartWorkerThreads(_threads, 2, [this] { Work(); })) {
             _stopping = true;
             s_changed.notify_all();
         }

@@ -24,7 +24,7 @@ void FontLibrary::UseFileNameForTests(std::string) {}
 
 #else
 
-#include <dlfcn.h>
+#include "../SharedLibrary.h"
 
 #include <future>
 #include <mutex>
@@ -40,31 +40,27 @@ struct Loaded {
     std::string failure;  // empty when loaded
 };
 
-template <typename F>
-void Find(void* handle, const std::string& file, const char* name, F& into, std::string& failure) {
-    into = reinterpret_cast<F>(dlsym(handle, name));
-    if (!into && failure.empty()) failure = "cannot load the font library (" + file + " has no " + name + ")";
-}
-
 Loaded Load(const std::string& file) {
     Loaded out;
     // Never closed: fonts and their faces live until the end of the process.
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string why;
+    void* handle = SharedLibrary::OpenFirst({file}, why);
     if (!handle) {
-        const char* why = dlerror();
-        out.failure = "cannot load the font library (" + (why ? std::string(why) : file) + ")";
+        out.failure = "cannot load the font library (" + why + ")";
         return out;
     }
     FontLibrary& l = out.library;
-    Find(handle, file, "TTF_Init", l.Init, out.failure);
-    Find(handle, file, "TTF_Quit", l.Quit, out.failure);
-    Find(handle, file, "TTF_OpenFontRW", l.OpenFontRW, out.failure);
-    Find(handle, file, "TTF_CloseFont", l.CloseFont, out.failure);
-    Find(handle, file, "TTF_SetFontStyle", l.SetFontStyle, out.failure);
-    Find(handle, file, "TTF_FontLineSkip", l.FontLineSkip, out.failure);
-    Find(handle, file, "TTF_FontAscent", l.FontAscent, out.failure);
-    Find(handle, file, "TTF_SizeUTF8", l.SizeUTF8, out.failure);
-    Find(handle, file, "TTF_RenderUTF8_Blended", l.RenderUTF8_Blended, out.failure);
+    std::string missing;
+    SharedLibrary::Bind(handle, "TTF_Init", l.Init, missing);
+    SharedLibrary::Bind(handle, "TTF_Quit", l.Quit, missing);
+    SharedLibrary::Bind(handle, "TTF_OpenFontRW", l.OpenFontRW, missing);
+    SharedLibrary::Bind(handle, "TTF_CloseFont", l.CloseFont, missing);
+    SharedLibrary::Bind(handle, "TTF_SetFontStyle", l.SetFontStyle, missing);
+    SharedLibrary::Bind(handle, "TTF_FontLineSkip", l.FontLineSkip, missing);
+    SharedLibrary::Bind(handle, "TTF_FontAscent", l.FontAscent, missing);
+    SharedLibrary::Bind(handle, "TTF_SizeUTF8", l.SizeUTF8, missing);
+    SharedLibrary::Bind(handle, "TTF_RenderUTF8_Blended", l.RenderUTF8_Blended, missing);
+    if (!missing.empty()) out.failure = "cannot load the font library (" + file + " has no " + missing + ")";
     return out;
 }
 

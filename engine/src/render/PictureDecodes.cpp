@@ -9,11 +9,11 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 #include "engine/SceneObject.h"
 #include "engine/render/Texture.h"
+#include "../WorkerThreads.h"
 
 namespace Engine {
 
@@ -71,16 +71,9 @@ private:
     bool StartedLocked() {
         if (_tried) return !_threads.empty();
         _tried = true;
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-        return false;  // a page without threads: pictures decode on first draw
-#endif
-        // Leave a core to the main thread, which goes on building the scene.
-        const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-        const unsigned count = std::min(4u, cores - 1);
-        try {
-            for (unsigned i = 0; i < count; ++i) _threads.emplace_back([this] { Work(); });
-        } catch (const std::system_error&) {
-            // No threads here (a single-threaded build): pictures decode on first draw.
+        // Leave a core to the main thread, which goes on building the scene;
+        // without threads, pictures decode on first draw.
+        if (!StartWorkerThreads(_threads, 4, [this] { Work(); })) {
             _stopping = true;
             s_changed.notify_all();
         }
